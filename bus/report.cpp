@@ -1,0 +1,8 @@
+// Slave reports and records.
+#include "bus/report.h"
+
+// STUB: the slave reports replace these.
+int SlavesCheckVersion(ControllerContext*, int) { return 1; }
+int SlavesMakeLog(const char*) { return 1; }
+int SlavesSaveCalib(int) { return 0; }
+int SlavesSaveServ(int) { return 0; }

@@ -1,0 +1,6 @@
+// General menus and their builders.
+#pragma once
+
+#include "core/context.h"
+
+int GeneralActualizeMenu(ControllerContext* ctx);

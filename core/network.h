@@ -1,0 +1,7 @@
+// Network address, MAC address, FTP fetch and ping.
+#pragma once
+
+// 0 still running, 1 answered, -1 no answer.
+int PingTimeSharing(const char* host);
+// The fixed fallback MAC address text (a setting).
+const char* NetworkFallbackMac();

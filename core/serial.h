@@ -1,0 +1,18 @@
+// The two serial ports: "/dev/ttyS2" (instrument bus) and "/dev/ttyS1" (remote line).
+#pragma once
+
+#include <cstdint>
+
+extern int FD_TTY;
+extern int FD_REMOTE_TTY;
+
+int ComPortInit();
+int ComPortOpen(const char* path, int flags, int mode);
+int ComPortSetParameters(int fd, int speed, int dataBits, int stopBits, int parity);
+int ComPortFlush(int fd);
+int ComPortSendChar(int fd, uint8_t byte);
+int ComPortSendString(int fd, const uint8_t* bytes, int length);
+int ComPortReceiveChar(int fd, uint8_t* byte);
+int ComPortClose(int fd);
+int ComPortExit();
+int ComPortGetState(int fd);

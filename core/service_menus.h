@@ -1,0 +1,4 @@
+// Service, firmware and device menus, and the statistics page.
+#pragma once
+
+int StatisticsPrint();

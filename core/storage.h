@@ -1,0 +1,20 @@
+// Storage: the data flash, the USB stick and its state, the memory-card folder, free-space checks and
+// the statistics folder.
+#pragma once
+
+#include "core/context.h"
+
+extern int USB_STATE;
+extern int USB_MINOR;
+
+int ExtInit();
+int MMCInit();
+int USBInit();
+int USBState();
+int USBRemountWithSync();
+int USBRemountWithoutSync();
+int StatisticsInit();
+int StatisticsSave();
+int CheckDiskSpaceMtd3();
+int CheckDiskSpaceMtd4();
+int CheckDiskSpace(ControllerContext* ctx);

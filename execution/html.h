@@ -1,0 +1,4 @@
+// HTML writer of the test protocols and pages.
+#pragma once
+
+int HtmlInit();

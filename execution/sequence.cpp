@@ -1,0 +1,5 @@
+// Sequence files.
+#include "execution/sequence.h"
+
+// STUB: the sequence files replace this.
+int SequenceResetList() { return 1; }

@@ -1,0 +1,59 @@
+// The one place that knows whether the controller runs on the instrument's board or on a host machine.
+//
+// Every absolute path, child process, mount, clock reading and the few system calls that tests must be
+// able to observe go through here. On the board paths are used as written; on a host every absolute path
+// lies below the unit root named by NEB_UNIT_ROOT, and the operations that would change the machine
+// (mounts) are recorded instead of done. Relative paths are relative to the working directory and are
+// never changed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <sys/types.h>
+
+// Reads the platform's configuration (on a host: NEB_UNIT_ROOT). Returns 1, or 0 after writing the reason
+// to standard error.
+int PlatformInit();
+
+// Maps a path of the board's file system to the path to open here. Relative paths come back unchanged.
+// The result is written into out (bounded) and returned; an empty result means the path did not fit.
+const char* PlatformPath(const char* path, char* out, size_t size);
+
+// The unit root on a host ("" on the board).
+const char* PlatformRoot();
+
+// Runs a program in a child process with exactly argv (argv[0] included), standard input from /dev/null
+// when stdinNull is set, and waits for it. The program is executed by its explicit path (never a PATH
+// search); a child whose exec fails ends with _exit(127). Returns the exit status of the child, or -1
+// when it could not be started or did not exit normally.
+int PlatformRunChild(const char* program, const char* const argv[], int stdinNull = 0);
+
+// Replaces the running process by a program (no fork). Returns only when the exec failed.
+int PlatformExec(const char* program, const char* const argv[]);
+
+// Mounts and unmounts. Recorded, not done, on a host. Return 0 on success, -1 on failure (as mount(2)).
+int PlatformMount(const char* source, const char* target, const char* type, unsigned long flags, const char* options);
+int PlatformUmount(const char* target);
+
+// Free space of a file system in KB (block size x free blocks / 1024); -1 when the query fails.
+long PlatformFreeKb(const char* path);
+
+// Process clock in ticks of 10 ms (monotonic, wraps at 32 bits; compare by signed difference).
+uint32_t PlatformTicks();
+
+// Pauses for ms milliseconds.
+void PlatformSleepMs(int ms);
+
+// Writes to a descriptor (serial ports go through here so tests can see every piece that goes out).
+ssize_t PlatformWrite(int fd, const void* data, size_t size);
+
+// Appends one line to the host's record of what was not done (mounts, machine changes). No-op on the board.
+void PlatformRecord(const char* line);
+
+// The seam: tests replace these to observe or fake writes, pauses and the clock. Defaults are the real ones.
+struct PlatformCalls {
+  ssize_t (*write)(int fd, const void* data, size_t size);
+  void (*sleepMs)(int ms);
+  uint32_t (*ticks)();
+};
+extern PlatformCalls PLATFORM_CALLS;

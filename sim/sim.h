@@ -1,0 +1,2 @@
+// The instrument simulator.
+#pragma once

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds (debug, AddressSanitizer and UndefinedBehaviorSanitizer, warnings as
+# errors), runs every test, and builds the board build.
+set -euo pipefail
+cd "$(dirname "$0")"
+. scripts/deps.sh
+neb_install_deps g++-arm-linux-gnueabihf
+
+jobs=$(nproc)
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNEB_SANITIZE=ON -DNEB_WERROR=ON >/dev/null
+cmake --build build/test -j "$jobs"
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
+
+# The board build: cross-compiled and static, so the platform split stays real.
+cmake -S . -B build/board -G Ninja -DNEB_PLATFORM=board -DNEB_WERROR=ON \
+  -DCMAKE_CXX_COMPILER=arm-linux-gnueabihf-g++ -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR=arm >/dev/null
+cmake --build build/board -j "$jobs"
+echo "board build: done"

@@ -1,0 +1,2 @@
+// Test support shared by unit and system tests.
+#pragma once
