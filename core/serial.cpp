@@ -82,22 +82,28 @@ int ComPortOpen(const char* path, int flags, int mode) {
   return fd;
 }
 
+void ComPortMakeTermios(struct termios* t, int fd, int speed, int dataBits, int stopBits, int parity) {
+  // VMIN and VTIME stay as the port had them.
+  t->c_iflag = IGNBRK;
+  t->c_oflag = 0;
+  t->c_lflag = 0;
+  t->c_cflag = CREAD | CLOCAL | (dataBits == 7 ? CS7 : CS8);
+  if (stopBits == 2) t->c_cflag |= CSTOPB;
+  if (parity == 2) t->c_cflag |= PARENB | PARODD;
+  if (parity == 3) t->c_cflag |= PARENB;
+  if (fd == FD_TTY) t->c_cflag |= BUS_PORT_CFLAG;
+  speed_t code = SpeedCode(speed);
+  cfsetispeed(t, code);
+  cfsetospeed(t, code);
+}
+
 int ComPortSetParameters(int fd, int speed, int dataBits, int stopBits, int parity) {
   if (fd < 0) return 1;
   termios t{};
   int ok = tcgetattr(fd, &t) == 0;
   if (ok) {
-    // VMIN and VTIME stay as the port had them.
-    t.c_iflag = IGNBRK;
-    t.c_oflag = 0;
-    t.c_lflag = 0;
-    t.c_cflag = CREAD | CLOCAL | (dataBits == 7 ? CS7 : CS8);
-    if (stopBits == 2) t.c_cflag |= CSTOPB;
-    if (parity == 2) t.c_cflag |= PARENB | PARODD;
-    if (parity == 3) t.c_cflag |= PARENB;
-    if (fd == FD_TTY) t.c_cflag |= BUS_PORT_CFLAG;
-    speed_t code = SpeedCode(speed);
-    ok = cfsetispeed(&t, code) == 0 && cfsetospeed(&t, code) == 0 && tcsetattr(fd, TCSANOW, &t) == 0;
+    ComPortMakeTermios(&t, fd, speed, dataBits, stopBits, parity);
+    ok = tcsetattr(fd, TCSANOW, &t) == 0;
   }
   if (!ok) Log("Com Port Set Parameters Error.", 2);
   tcflush(fd, TCIFLUSH);
