@@ -430,8 +430,8 @@ int VariableFromSavedString(Variable* v, const char* line) {
     return 0;
   }
   // A stored limit applies only inside the table's own range, so an old file cannot widen it.
-  int32_t min = copy.min < v->min ? v->min : (copy.min > v->max ? v->max : copy.min);
-  int32_t max = copy.max > v->max ? v->max : (copy.max < v->min ? v->min : copy.max);
+  int32_t min = copy.min > v->min ? copy.min : v->min;
+  int32_t max = copy.max < v->max ? copy.max : v->max;
   if (min <= max) {
     copy.min = min;
     copy.max = max;
