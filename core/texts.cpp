@@ -9,7 +9,7 @@ const char* GenStringStruct[GEN_STRING_COUNT];
 namespace {
 
 // The translations are added one by one; until then a language shows the English texts.
-constexpr const TextLanguage* LANGUAGES[LANGUAGE_COUNT] = {&TEXTS_ENGLISH, &TEXTS_GERMAN, &TEXTS_ENGLISH,
+constexpr const TextLanguage* LANGUAGES[LANGUAGE_COUNT] = {&TEXTS_ENGLISH, &TEXTS_GERMAN, &TEXTS_FRENCH,
                                                            &TEXTS_ENGLISH, &TEXTS_ENGLISH};
 
 // Loads one group of either table. CtrlStrStruct keeps "no text" as null; GenStringStruct entries
