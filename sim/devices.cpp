@@ -29,7 +29,14 @@ constexpr DeviceDefault DEFAULTS[] = {
     {10, "basis", "1.20", 1234, "Basis", "", ""},
     {11, "cm", "1.00", 77, "EXT-NEB7200 C", "1 0 0 0 0", ""},
     {16, "variac", "", 0, "", "", ""},
+    {FAMILY_ECM, "ecm", "", 0, "", "", ""},
 };
+
+int HexByte(const std::string& s, size_t at) {
+  long v = 0;
+  if (at + 2 > s.size() || !TextToInt(std::string_view(s).substr(at, 2), v, 16)) return -1;
+  return static_cast<int>(v);
+}
 
 std::vector<std::string> Fields(std::string_view s) {
   std::vector<std::string> out;
@@ -84,7 +91,70 @@ int TextToInt(std::string_view s, long& out, int base) {
   return 1;
 }
 
+int Devices::EcmTake(std::string& text, std::string& answer, std::string& log, std::string& why) {
+  static const std::string PREFIX = "aaa";
+  const size_t have = text.size() < 3 ? text.size() : 3;
+  if (text.compare(0, have, PREFIX, 0, have) != 0) {
+    why = "bytes outside any frame";
+    return -1;
+  }
+  if (text.size() < 4) return 0;
+  const char c = text[3];
+  const size_t fields = c == '$' ? 1 : (c == '%' || c == '@') ? 2 : c == '#' ? 3 : 0;
+  if (!fields) {
+    why = "coupling I/O command \"" + Escape(text.substr(0, 4)) + "\" unknown";
+    return -1;
+  }
+  const size_t len = 4 + 2 * fields;
+  if (text.size() < len) return 0;
+  int v[3] = {0, 0, 0};
+  for (size_t i = 0; i < fields; ++i) {
+    v[i] = HexByte(text, 4 + 2 * i);
+    if (v[i] < 0) {
+      why = "coupling I/O command \"" + Escape(text.substr(0, len)) + "\" with a field that is not hexadecimal";
+      return -1;
+    }
+  }
+  log = "ecm " + text.substr(0, len);
+  text.erase(0, len);
+  answer.clear();
+  Device* d = Find(FAMILY_ECM);
+  if (!d || !d->plugged) {
+    log += " (absent)";
+    return 1;
+  }
+  auto module = ecm.modules.find(v[0]);
+  switch (c) {
+    case '$':
+      for (auto& m : ecm.modules) m.second.fill(0);
+      break;
+    case '%':
+      if (module != ecm.modules.end()) {
+        auto regs = module->second;
+        ecm.modules.erase(module);
+        ecm.modules[v[1]] = regs;
+      }
+      break;
+    case '#':
+      if (module != ecm.modules.end()) module->second[static_cast<size_t>(v[1])] = static_cast<uint8_t>(v[2]);
+      break;
+    default:
+      if (module != ecm.modules.end()) {
+        char buf[8];
+        int value = ecm.forcedRead >= 0 ? ecm.forcedRead : module->second[static_cast<size_t>(v[1])];
+        std::snprintf(buf, sizeof buf, "@%02X%02X", v[0] & 0xFF, value & 0xFF);
+        answer = buf;
+      }
+      break;
+  }
+  if (c != '$' && module == ecm.modules.end()) log += " (no such module)";
+  return 1;
+}
+
 Devices::Devices() {
+  // The coupling I/O modules of a full unit: the PFS outputs (6), the three-phase network (2, 3), the dip taps
+  // (7) and the C-Short adapter (0x20).
+  for (int a : {0x02, 0x03, 0x06, 0x07, 0x20}) ecm.modules[a].fill(0);
   for (const auto& d : DEFAULTS) {
     Device dev;
     dev.family = d.family;
@@ -383,6 +453,30 @@ int Devices::Set(Device& d, std::string_view field, std::string_view value, std:
     if (f == "idserial") return num(basis.idSerial);
     if (f == "name") return basis.name = val.substr(0, 40), 1;
     if (f == "ethernet") return num(basis.ethernet);
+  }
+  if (d.family == FAMILY_ECM) {
+    if (f == "read") {
+      if (val == "none") return ecm.forcedRead = -1, 1;
+      if (!TextToInt(value, n, 16) || n < 0 || n > 255) return why = "\"" + val + "\" is not a hexadecimal byte", 0;
+      ecm.forcedRead = static_cast<int>(n);
+      return 1;
+    }
+    if (f == "modules") {
+      // A list of hexadecimal module addresses separated by commas ("" for none).
+      std::map<int, std::array<uint8_t, 256>> m;
+      std::string_view rest = value;
+      while (!rest.empty()) {
+        size_t comma = rest.find(',');
+        long a = 0;
+        if (!TextToInt(rest.substr(0, comma), a, 16) || a < 0 || a > 255)
+          return why = "\"" + val + "\" is not a list of hexadecimal addresses", 0;
+        m[static_cast<int>(a)].fill(0);
+        if (comma == std::string_view::npos) break;
+        rest = rest.substr(comma + 1);
+      }
+      ecm.modules = m;
+      return 1;
+    }
   }
   if (d.family == 6) {
     if (f == "temp") return num(env.temp);

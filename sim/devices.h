@@ -57,6 +57,15 @@ struct DipState {
   char pfs = '0';
 };
 
+// The coupling I/O modules: ASCII commands at 9600 baud on the bus wire, each module with 256 registers.
+struct EcmState {
+  std::map<int, std::array<uint8_t, 256>> modules;
+  int forcedRead = -1;  // a test's value for every read (-1: the register's own)
+};
+
+// Pseudo-families for devices without a bus address of their own.
+constexpr int FAMILY_ECM = 100;
+
 struct EnvState {
   int temp = 22, hum = 40, press = 1013;
 };
@@ -79,10 +88,16 @@ class Devices {
 
   void PlugAll(int plugged);
 
+  // Takes bytes that are not frames (coupling I/O commands "aaa" + "$", "%", "#" or "@" + hex fields) from the
+  // front of text. Returns 1 when a whole command was taken (answer: bytes to send back, may be empty; log: what
+  // it was), 0 when more bytes are needed, -1 when text cannot start a command (why holds the reason).
+  int EcmTake(std::string& text, std::string& answer, std::string& log, std::string& why);
+
   Panel panel;
   BasisState basis;
   DipState dip;
   EnvState env;
+  EcmState ecm;
 
  private:
   Reply Init(Device& d, const Request& req, std::vector<std::string>& v);

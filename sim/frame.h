@@ -46,7 +46,9 @@ class FrameParser {
   int Busy() const { return state_ != 0; }
   uint64_t LastByteMs() const { return lastMs_; }
   const RawFrame& frame() const { return frame_; }
-  static constexpr uint64_t IDLE_GAP_MS = 20;
+  // Long enough that a controller descheduled between its 20-byte pieces is not cut, short enough that a
+  // frame is dropped before the controller's 150 ms answer time-out ends and it sends again.
+  static constexpr uint64_t IDLE_GAP_MS = 50;
 
  private:
   int state_ = 0;  // 0 start, 1 length, 2 data, 3 checksum, 4 end

@@ -139,12 +139,26 @@ struct Sim::State {
     WriteFileAtomic(root + "/sim/panel.txt", text);
   }
 
-  void FlushStray() {
-    if (strayBytes.empty()) return;
-    Violation("bytes outside any frame: " + HexDump(strayBytes.substr(0, 64)) +
-              (strayBytes.size() > 64 ? " ..." : ""));
-    strayBytes.clear();
+  // Bytes outside frames: coupling I/O commands are served as soon as they are whole; anything else, or a
+  // command left unfinished when the line goes idle, is a violation.
+  void TakeText(int idle) {
+    while (!strayBytes.empty()) {
+      std::string answer, log, why;
+      int r = dev.EcmTake(strayBytes, answer, log, why);
+      if (r <= 0 && !idle) return;  // wait for the rest, or for the line to go idle to report it once
+      if (r == 0) why = "coupling I/O command cut short";
+      if (r <= 0) {
+        Violation(why + ": " + HexDump(strayBytes.substr(0, 64)) + (strayBytes.size() > 64 ? " ..." : ""));
+        strayBytes.clear();
+        return;
+      }
+      ++requests;
+      Log("> " + log);
+      if (!answer.empty()) Send(answer, "< ecm " + answer, 0);
+      Changed();
+    }
   }
+  void FlushStray() { TakeText(1); }
 
   void Send(const std::string& bytes, const std::string& log, int delayMs) {
     if (delayMs > 0) {
@@ -258,7 +272,10 @@ struct Sim::State {
       FrameParser::Event e = parser.Feed(static_cast<uint8_t>(buf[i]), now);
       std::string partial;
       if (parser.TakePartial(partial)) Violation("unfinished frame dropped after an idle gap: " + HexDump(partial));
-      if (e == FrameParser::STRAY) strayBytes.push_back(buf[i]);
+      if (e == FrameParser::STRAY) {
+        strayBytes.push_back(buf[i]);
+        TakeText(0);
+      }
       else if (e == FrameParser::FRAME) OnFrame(parser.frame());
     }
   }

@@ -70,7 +70,7 @@ class SimBus : public ::testing::Test {
     std::string got;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < deadline) {
-      if (!got.empty() && got[0] != nebsim::STX) return got;
+      if (!got.empty() && got[0] != nebsim::STX && (got[0] != '@' || got.size() >= 5)) return got;
       if (got.size() >= 2 && got.size() >= static_cast<size_t>(static_cast<uint8_t>(got[1])) + 4) return got;
       pollfd p{fd_, POLLIN, 0};
       poll(&p, 1, 20);
@@ -343,6 +343,25 @@ TEST_F(SimBus, RemoteCableRelaysOnlyWithMatchingLineSettings) {
   close(ctl);
   close(pc);
   EXPECT_EQ(sim_.ViolationCount(), 0);
+}
+
+TEST_F(SimBus, CouplingIoCommandsBetweenFrames) {
+  // Write channel 0 of the C-Short adapter, read it back; then a read of a module that is not there.
+  Write("aaa#2000AA");
+  EXPECT_EQ(Exchange("aaa@2000"), "@20AA");
+  uint64_t requests = sim_.RequestCount();
+  Write("aaa@4100");
+  ASSERT_TRUE(sim_.WaitRequests(requests, 1, 3000));
+  EXPECT_EQ(Pending(), "");
+  ASSERT_TRUE(sim_.Set("ecm", "read", "55"));
+  EXPECT_EQ(Exchange("aaa@2000"), "@2055");
+  // A frame right after a command is still a frame.
+  EXPECT_EQ(Exchange("aaa$07" + Request(0x30, "SEND ", "W\nN")), "\x06");
+  EXPECT_EQ(sim_.ViolationCount(), 0);
+  // Anything else outside a frame is reported once when the line goes idle.
+  Write(Hex("01 00 ff 40 40"));
+  ASSERT_TRUE(sim_.WaitFor([&] { return sim_.ViolationCount() == 1; }, 3000));
+  EXPECT_NE(sim_.Violations()[0].find("01 00 ff 40 40"), std::string::npos);
 }
 
 TEST(SimScenario, EmptyAndFileScenarios) {
