@@ -71,10 +71,29 @@ run=$root/var/run
 mkdir -p "$run"
 
 # One launcher per root: another one still running owns the ports and the links.
-alive() { [ -n "${1:-}" ] && kill -0 -- "$1" 2>/dev/null; }
-if [ -r "$run/run.pid" ] && alive "$(cat "$run/run.pid")" &&
-  tr '\0' ' ' <"/proc/$(cat "$run/run.pid")/cmdline" 2>/dev/null | grep -q 'run.sh'; then
-  echo "run.sh: the unit in $root is already running (process $(cat "$run/run.pid"))" >&2
+# Whether a process (pid) or a process group (-pgid) still runs; zombies count as ended, since a killed
+# orphan may wait long for a reaper.
+alive() {
+  local id=${1:-} f line
+  [ -n "$id" ] || return 1
+  if [ "${id#-}" = "$id" ]; then
+    read -r line 2>/dev/null <"/proc/$id/stat" || return 1
+    set -- ${line##*) }
+    # (An explicit status: a bare "return" in a trap handler gives the status from before the trap.)
+    if [ "$1" = Z ] || [ "$1" = X ]; then return 1; fi
+    return 0
+  fi
+  for f in /proc/[0-9]*/stat; do
+    read -r line 2>/dev/null <"$f" || continue
+    set -- ${line##*) }
+    [ "$1" != Z ] && [ "$1" != X ] && [ "$3" = "${id#-}" ] && return 0
+  done
+  return 1
+}
+cmdline() { tr '\0' ' ' 2>/dev/null <"/proc/$1/cmdline" || true; }
+previous=$(cat "$run/run.pid" 2>/dev/null || true)
+if alive "$previous" && case "$(cmdline "$previous")" in *run.sh*) true ;; *) false ;; esac; then
+  echo "run.sh: the unit in $root is already running (process $previous)" >&2
   exit 1
 fi
 echo $$ >"$run/run.pid"
@@ -90,7 +109,7 @@ stop_group() {  # process group id
 stop_pid() {  # pid, text its command line must hold
   local p=$1 what=$2 i
   alive "$p" || return 0
-  tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null | grep -qF -- "$what" || return 0
+  case "$(cmdline "$p")" in *"$what"*) ;; *) return 0 ;; esac
   kill -TERM "$p" 2>/dev/null || true
   for i in $(seq 50); do alive "$p" || return 0; sleep 0.1; done
   kill -KILL "$p" 2>/dev/null || true
@@ -110,7 +129,7 @@ unit/lay-root.sh "$root" "$build_dir"
 
 stopping=0
 finish() {
-  [ "$stopping" -eq 1 ] && return
+  [ "$stopping" -eq 1 ] && return 0
   stopping=1
   trap '' INT TERM
   echo
