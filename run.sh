@@ -57,6 +57,7 @@ if [ "$no_build" -eq 0 ]; then
   if ninja -C "$build_dir" -t targets all 2>/dev/null | grep -q '^vestra:'; then targets+=(vestra); fi
   cmake --build "$build_dir" --target "${targets[@]}" -j "$(nproc)"
 fi
+[ -d "$build_dir" ] || { echo "run.sh: no build folder $build_dir" >&2; exit 1; }
 build_dir=$(cd "$build_dir" && pwd -P)
 for p in nebm7200 unitsim; do
   if [ ! -x "$build_dir/$p" ]; then
@@ -122,13 +123,10 @@ stop_all() {
   id=$(read_id "$run/httpd.pid"); [ -n "$id" ] && stop_pid "$id" "-h $root/yaffs/home/ext/www"
   rm -f "$run/unitsim.pid" "$run/nebm7200.pgid" "$run/httpd.pid"
 }
-stop_all
-rm -f "$root/dev/ttyS1" "$root/dev/ttyS2" "$root/dev/pc" "$root/sim/control"
-
-unit/lay-root.sh "$root" "$build_dir"
-
+# Stops everything this run started, once, and ends with status (0 after a signal).
 stopping=0
 finish() {
+  local status=$1
   [ "$stopping" -eq 1 ] && return 0
   stopping=1
   trap '' INT TERM
@@ -136,9 +134,14 @@ finish() {
   echo "Stopping the unit ..."
   stop_all
   rm -f "$run/run.pid"
-  exit 0
+  exit "$status"
 }
-trap finish INT TERM EXIT
+trap 'finish 0' INT TERM
+trap 'finish $?' EXIT
+stop_all
+rm -f "$root/dev/ttyS1" "$root/dev/ttyS2" "$root/dev/pc" "$root/sim/control"
+
+unit/lay-root.sh "$root" "$build_dir"
 
 # The simulator first: it makes the ports the controller opens at start-up. Without --headless it shows
 # the panel and reads the keyboard, so it gets the terminal as its input.
@@ -171,4 +174,4 @@ fi
 
 # Runs until the simulator ends (the operator quit the panel) or a signal arrives.
 wait "$sim_pid" || true
-finish
+finish 0
