@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,7 @@ struct BusPeer {
   int slave = -1;
   uint64_t clockMs = 100000;  // fake process clock
   std::deque<PeerReply> replies;  // one per request frame, in order; none left: silent
+  std::function<PeerReply(const Bytes& request)> responder;  // used when set, instead of replies
   std::vector<Bytes> requests;    // every request frame seen
   std::vector<uint64_t> requestMs;  // fake time each request was complete
   Bytes partial;
@@ -79,7 +82,9 @@ inline void PeerPump(BusPeer* p) {
     p->requestMs.push_back(p->clockMs);
     p->partial.erase(p->partial.begin(), p->partial.begin() + static_cast<long>(len));
     PeerReply r;
-    if (!p->replies.empty()) {
+    if (p->responder) {
+      r = p->responder(p->requests.back());
+    } else if (!p->replies.empty()) {
       r = p->replies.front();
       p->replies.pop_front();
     }
@@ -134,6 +139,36 @@ class BusTest : public ::testing::Test {
     PEER = nullptr;
     close(peer.slave);
     close(peer.master);
+  }
+
+  // Plugged modules by bus address: each answers INIT with its text, STAT with its status text and
+  // SEND and STOP with ACK; others stay silent.
+  struct Module {
+    std::string init;
+    std::string status = "0";
+  };
+  std::map<int, Module> plugged;
+  void UseModules() {
+    peer.responder = [this](const Bytes& request) {
+      PeerReply r;
+      auto it = plugged.find(request.at(2));
+      if (it == plugged.end()) return r;
+      std::string word(request.begin() + 5, request.begin() + 10);
+      if (word == "INIT ") r.bytes = PeerFrame(request[2], it->second.init);
+      else if (word == "STAT ") r.bytes = PeerFrame(request[2], it->second.status);
+      else if (word == "SEND " || word == "STOP ") r.bytes = {0x06};
+      return r;
+    };
+  }
+  // The bus addresses of the requests seen, in order, with their command words.
+  std::vector<std::string> Seen() const {
+    std::vector<std::string> v;
+    char t[16];
+    for (size_t i = 0; i < peer.requests.size(); ++i) {
+      snprintf(t, sizeof t, "%02X ", peer.requests[i].at(2));
+      v.push_back(t + Word(i));
+    }
+    return v;
   }
 
   void Reply(const Bytes& bytes, int delayMs = 0) { peer.replies.push_back({bytes, delayMs}); }
