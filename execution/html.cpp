@@ -312,7 +312,7 @@ void CloseStream(FILE*& stream) {
 
 long FileSize(FILE* stream) {
   struct stat st {};
-  if (stream == nullptr || fstat(fileno(stream), &st) != 0) return 0;
+  if (stream == nullptr || fflush(stream) != 0 || fstat(fileno(stream), &st) != 0) return 0;
   return static_cast<long>(st.st_size);
 }
 
