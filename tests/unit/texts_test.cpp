@@ -14,7 +14,7 @@
 namespace {
 
 // Languages whose translation is in (English first; the others follow one by one).
-constexpr int TRANSLATED_LAST = LANGUAGE_FRENCH;
+constexpr int TRANSLATED_LAST = LANGUAGE_ITALIAN;
 
 const char* Entry(int group, int id) {
   const TextGroupPlace p = STRING_GROUP_PLACE[group];
