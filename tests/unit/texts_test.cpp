@@ -13,9 +13,6 @@
 
 namespace {
 
-// Languages whose translation is in (English first; the others follow one by one).
-constexpr int TRANSLATED_LAST = LANGUAGE_ITALIAN;
-
 const char* Entry(int group, int id) {
   const TextGroupPlace p = STRING_GROUP_PLACE[group];
   return group <= CTRL_STR_GROUP_LAST ? CtrlStrStruct[p.position + id - 1] : GenStringStruct[p.position + id - 1];
@@ -128,9 +125,7 @@ TEST(Texts, CodesOutsideTwoToFiveLoadEnglish) {
     EXPECT_EQ(Snapshot(), english) << code;
   }
   Load(LANGUAGE_ITALIAN);
-  if (TRANSLATED_LAST >= LANGUAGE_ITALIAN) {
-    EXPECT_STRNE(CtrlStrGetMB1(21), "");
-  }
+  EXPECT_STRNE(CtrlStrGetMB1(21), "");
   CtrlStrInit(LANGUAGE_ENGLISH);
   EXPECT_EQ(Entry(STRING_MB1, 21), nullptr);
 }
@@ -181,7 +176,7 @@ TEST(Texts, EveryLanguageKeepsLayoutCodePageAndConversions) {
     return false;
   };
 
-  for (int language = LANGUAGE_ENGLISH; language <= TRANSLATED_LAST; ++language) {
+  for (int language = LANGUAGE_ENGLISH; language <= LANGUAGE_SPANISH; ++language) {
     Load(language);
     for (int g = 1; g <= STRING_GROUP_LAST; ++g)
       for (int id = 1; id <= STRING_GROUP_PLACE[g].count; ++id) {
@@ -264,7 +259,7 @@ TEST(Texts, QuotedRowsOfTheTranslations) {
       {STRING_RT, 4, {"Stoerung", "Disfunction", "disturbo", "Malfunction"}},
       {STRING_MB2, 6, {"Test completed!", "Test termin\x82!", "Test completato", "Ensayo completado."}},
   };
-  for (int language = LANGUAGE_GERMAN; language <= TRANSLATED_LAST; ++language) {
+  for (int language = LANGUAGE_GERMAN; language <= LANGUAGE_SPANISH; ++language) {
     Load(language);
     for (const Row& r : rows) EXPECT_STREQ(Get(r.group, r.id), r.text[language - 2]) << language << " " << r.group << " " << r.id;
   }
