@@ -40,10 +40,10 @@ std::map<std::pair<int, int>, std::string> Snapshot() {
 
 // The printf conversions of a text, in order ("%%" included).
 std::vector<std::string> Conversions(const char* t) {
-  static const std::regex spec("%[-+ #0]*[0-9]*(\\.[0-9]+)?[a-zA-Z%]");
+  static const std::regex conversion("%[-+ #0]*[0-9]*(\\.[0-9]+)?[a-zA-Z%]");
   std::vector<std::string> out;
   std::string s(t);
-  for (auto it = std::sregex_iterator(s.begin(), s.end(), spec); it != std::sregex_iterator(); ++it)
+  for (auto it = std::sregex_iterator(s.begin(), s.end(), conversion); it != std::sregex_iterator(); ++it)
     out.push_back(it->str());
   return out;
 }
@@ -188,7 +188,8 @@ TEST(Texts, EveryLanguageKeepsLayoutCodePageAndConversions) {
           EXPECT_EQ(enEntry, t ? std::string("=") + t : "(none)");
         }
 
-        // Entries without a text: as in English, except the Part's two exceptions of MB1.
+        // Entries without a text: as in English, but MB1 21 has a text in Italian and MB1 12 has none in
+        // French and Spanish.
         bool none = en == nullptr;
         if (g == STRING_MB1 && id == 21) none = language != LANGUAGE_ITALIAN;
         if (g == STRING_MB1 && id == 12) none = language == LANGUAGE_FRENCH || language == LANGUAGE_SPANISH;
@@ -261,7 +262,8 @@ TEST(Texts, QuotedRowsOfTheTranslations) {
   };
   for (int language = LANGUAGE_GERMAN; language <= LANGUAGE_SPANISH; ++language) {
     Load(language);
-    for (const Row& r : rows) EXPECT_STREQ(Get(r.group, r.id), r.text[language - 2]) << language << " " << r.group << " " << r.id;
+    for (const Row& r : rows)
+      EXPECT_STREQ(Get(r.group, r.id), r.text[language - 2]) << language << " " << r.group << " " << r.id;
   }
 }
 
