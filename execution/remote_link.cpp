@@ -10,7 +10,7 @@
 #include "core/variable.h"
 #include "platform/platform.h"
 
-RemoteInternStruct REMOTE_INTERN = {'\r', 0, {}, 0, {}, 0, 0};
+RemoteInternStruct REMOTE_INTERN = {'\r', 0, {}, 0, {}, 0, 0, 115200, 0};
 
 namespace {
 
@@ -31,9 +31,11 @@ int SettingPosition(int id) {
   return v ? VariableGetPositionInList(v, nullptr) : 0;
 }
 
-// Copies the line held in the buffer (ended by a NUL, or by the count) into dst and resets the count.
-void Deliver(char* dst) {
+// Copies the line held in the buffer (ended by a NUL, or by the count) into dst and resets the count;
+// cut tells whether it is a learn message that did not fit.
+void Deliver(char* dst, int cut = 0) {
   RemoteInternStruct& r = REMOTE_INTERN;
+  r.learnCut = cut;
   size_t n = strnlen(r.buffer, static_cast<size_t>(r.count < WAITING ? r.count : WAITING));
   memcpy(dst, r.buffer, n);
   dst[n] = '\0';
@@ -46,6 +48,62 @@ int StoreLearnByte(char c) {
   if (r.count >= WAITING) return 0;
   r.buffer[r.count++] = c;
   return r.count < WAITING;
+}
+
+// How long the learn rule waits for the next byte before it takes the text as ended without its CR:
+// 20 character times of the port's speed, at least 50 ms (the wait the transfer starts with); and the
+// whole transfer's bound: twice the line time of a full buffer plus three seconds. Both in ticks.
+struct LearnTimes {
+  uint32_t pause;
+  uint32_t whole;
+};
+LearnTimes LearnTimesFor(int baud) {
+  if (baud < 300) baud = 300;
+  const uint32_t charUs = 10u * 1000000u / static_cast<uint32_t>(baud);  // 10 bits a character
+  uint32_t pauseMs = 20u * charUs / 1000u;
+  if (pauseMs < LEARN_WAIT_MS) pauseMs = LEARN_WAIT_MS;
+  const uint32_t wholeMs = 2u * static_cast<uint32_t>(WAITING) * charUs / 1000u + 3000u;
+  return {pauseMs / 10 + 2, wholeMs / 10 + 1};
+}
+
+enum LearnEnd { LEARN_CR, LEARN_FULL, LEARN_PAUSE, LEARN_CLOSED };
+
+// Reads learn bytes into the buffer (store) or drops them (!store) until a CR, a full buffer, a pause
+// longer than the port's pacing allows, the whole transfer's bound, or a closed port.
+LearnEnd ReadLearnBytes(bool store) {
+  const LearnTimes t = LearnTimesFor(REMOTE_INTERN.baud);
+  const uint32_t start = PlatformTicks();
+  uint32_t last = start;
+  for (;;) {
+    if (FD_REMOTE_TTY < 0) return LEARN_CLOSED;
+    uint8_t b = 0;
+    if (ComPortReceiveChar(FD_REMOTE_TTY, &b)) {
+      if (b == '\r') return LEARN_CR;
+      if (store && !StoreLearnByte(static_cast<char>(b))) return LEARN_FULL;
+      last = PlatformTicks();
+      if (static_cast<int32_t>(last - start) > static_cast<int32_t>(t.whole)) return LEARN_PAUSE;
+      continue;
+    }
+    const uint32_t now = PlatformTicks();
+    if (static_cast<int32_t>(now - last) >= static_cast<int32_t>(t.pause) ||
+        static_cast<int32_t>(now - start) > static_cast<int32_t>(t.whole))
+      return LEARN_PAUSE;
+    PlatformSleepMs(1);
+  }
+}
+
+// The learn transfer after "LRN name;": the text up to its CR joins the line. The sender's bytes are
+// waited for as long as they keep coming at the port's pace, so a text sent with small gaps arrives
+// whole; a pause longer than that ends it as the sender's end. A text too long for the buffer is marked
+// cut and its rest is read away up to the CR, so that no line of a setup text is executed as a command.
+// Returns 1 when the text was cut.
+int LearnTransfer() {
+  PlatformSleepMs(LEARN_WAIT_MS);
+  LearnEnd end = StoreLearnByte('\n') ? ReadLearnBytes(true) : LEARN_FULL;
+  if (end != LEARN_FULL) return 0;
+  Log("Learn transfer too long, cut (RemotePolling)", 2);
+  ReadLearnBytes(false);
+  return 1;
 }
 
 }  // namespace
@@ -64,6 +122,8 @@ int RemoteInit() {
     default: parity = 1; break;
   }
   ComPortSetParameters(FD_REMOTE_TTY, baud, dataBits, stopBits, parity);
+  r.baud = baud;
+  r.learnCut = 0;
   switch (SettingPosition(27)) {
     case 2: r.firstTerminator = '\n'; r.secondTerminator = 0; break;
     case 3: r.firstTerminator = '\n'; r.secondTerminator = '\r'; break;
@@ -93,18 +153,8 @@ int RemotePolling(char* dst) {
         r.count = WAITING;
       } else if (c == ';') {
         r.buffer[r.count] = '\0';
-        if (strncmp(r.buffer, "LRN ", 4) == 0) {
-          PlatformSleepMs(LEARN_WAIT_MS);
-          if (StoreLearnByte('\n')) {
-            for (;;) {
-              uint8_t b = 0;
-              if (FD_REMOTE_TTY < 0 || !ComPortReceiveChar(FD_REMOTE_TTY, &b)) break;
-              if (b == '\r') break;
-              if (!StoreLearnByte(static_cast<char>(b))) break;
-            }
-          }
-        }
-        Deliver(dst);
+        const int cut = strncmp(r.buffer, "LRN ", 4) == 0 ? LearnTransfer() : 0;
+        Deliver(dst, cut);
         return 1;
       } else {
         r.buffer[r.count] = c;
@@ -132,5 +182,16 @@ int RemoteSend(const char* text) {
   if (FD_REMOTE_TTY >= 0) ComPortSendChar(FD_REMOTE_TTY, static_cast<uint8_t>(REMOTE_INTERN.firstTerminator));
   if (FD_REMOTE_TTY >= 0) ComPortSendChar(FD_REMOTE_TTY, static_cast<uint8_t>(REMOTE_INTERN.secondTerminator));
   if (REMOTE_INTERN.lastCode != REMOTE_CODE_E) RemoteSetDescription(text, REMOTE_ANSWER);
+  return 1;
+}
+
+int RemoteIsPlainName(const char* name) {
+  if (name == nullptr || name[0] == '\0' || name[0] == '-') return 0;
+  size_t n = 0;
+  for (; name[n] != '\0'; ++n) {
+    const unsigned char c = static_cast<unsigned char>(name[n]);
+    if (n >= 63 || c == '/' || c < 0x20 || c == 0x7F) return 0;
+  }
+  if (strcmp(name, ".") == 0 || strstr(name, "..") != nullptr) return 0;
   return 1;
 }
