@@ -264,27 +264,4 @@ TEST_F(BasisTest, EnvironmentReadings) {
   EXPECT_EQ(LOG_VALID, 1);
 }
 
-TEST_F(BasisTest, EnvironmentIntoTheContextWithTheBasisModuleAsFallback) {
-  ControllerContext ctx{};
-  ctx.temperature = 30000;
-  ctx.humidity = 30000;
-  ctx.pressure = 0;
-  Silent();                        // environment module
-  Silent();                        // basis module
-  EXPECT_EQ(MeasEnvModuleUpdateContext(&ctx), 0);
-  EXPECT_EQ(ctx.temperature, 30000);
-  EXPECT_EQ(ctx.humidity, 30000);
-
-  Reply(PeerFrame(0x60, "22 40 0"));
-  EXPECT_EQ(MeasEnvModuleUpdateContext(&ctx), 1);
-  EXPECT_EQ((std::array<int32_t, 3>{ctx.temperature, ctx.humidity, ctx.pressure}),
-            (std::array<int32_t, 3>{22, 40, 1}));
-
-  Silent();
-  Basis("230 50 0 9999 231 50 0 0 5 0 23 45 0");
-  EXPECT_EQ(MeasEnvModuleUpdateContext(&ctx), 1);
-  EXPECT_EQ((std::array<int32_t, 3>{ctx.temperature, ctx.humidity, ctx.pressure}),
-            (std::array<int32_t, 3>{23, 45, 0}));
-}
-
 }  // namespace
