@@ -11,8 +11,8 @@
 
 #include "bus/link.h"
 #include "bus/slaves.h"
+#include "core/log.h"
 #include "platform/platform.h"
-#include "tests/unit/bus_stubs.h"
 
 namespace {
 
@@ -29,8 +29,7 @@ void Check(bool ok) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PLATFORM_CALLS.sleepMs = FakeSleep;
   PLATFORM_CALLS.ticks = FakeTicks;
-  LOG_VALID = size > 0 && (data[0] & 4) ? 1 : 0;  // logging on and off, as around expected failures
-  LOG_LINES.clear();
+  LOG_VALID = 0;  // the reader's log lines would only fill the log files
   int fds[2];
   if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return 0;
   const int mode = size > 0 && (data[0] & 1) ? 1 : 2;
