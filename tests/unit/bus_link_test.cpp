@@ -299,6 +299,45 @@ TEST_F(LinkTest, UnacknowledgedSendsLogThePayload) {
                                                  "2|Slave is not ready to load firmware (P3LoadF)"}));
 }
 
+std::vector<std::string> WRITES;  // "w<size>" and "s<ms>" in order
+
+TEST_F(LinkTest, FramesGoOutInTwentyBytePiecesWithAPauseAfterEachFullOne) {
+  struct Case {
+    int dataBytes;
+    std::vector<std::string> events;
+  } cases[] = {
+      {9, {"w13"}},
+      {16, {"w20", "s1"}},
+      {36, {"w20", "s1", "w20", "s1"}},
+      {37, {"w20", "s1", "w20", "s1", "w1"}},
+  };
+  PLATFORM_CALLS.write = [](int fd, const void* data, size_t size) -> ssize_t {
+    WRITES.push_back("w" + std::to_string(size));
+    return write(fd, data, size);
+  };
+  PLATFORM_CALLS.sleepMs = [](int ms) {
+    WRITES.push_back("s" + std::to_string(ms));
+    FakeSleepMs(ms);
+  };
+  const Bytes data(40, 'x');
+  for (const auto& c : cases) {
+    WRITES.clear();
+    EXPECT_EQ(P1ComWrite(FD_TTY, data.data(), c.dataBytes, 2), 1);
+    EXPECT_EQ(WRITES, c.events) << c.dataBytes;
+  }
+  EXPECT_EQ(P1ComWrite(-1, data.data(), 9, 2), 1);  // a closed port: nothing written, still 1
+}
+
+TEST_F(LinkTest, StaleBytesAreDrainedBeforeTheRequest) {
+  const Bytes stale(150, 0x55);
+  PeerDeliver(&peer, stale);
+  Reply(PeerFrame(0x90, "1"));
+  EXPECT_EQ(P3Status(0x90, nullptr), 1);
+  EXPECT_EQ(Logs(), (std::vector<std::string>{"2|Too many characters on rx! (ComPortFlush) 100",
+                                              "2|Last character (ComPortFlush): 85",
+                                              "2|Flush com port! (ComPortFlush) 100"}));
+}
+
 TEST_F(LinkTest, CalibAndServSendTheBlockNumber) {
   Reply(PeerFrame(0x90, "c"));
   Reply(PeerFrame(0x90, "s"));
