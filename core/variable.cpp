@@ -18,7 +18,6 @@
 #include "core/log.h"
 #include "core/texts.h"
 #include "core/tools.h"
-#include "platform/platform.h"
 
 const char* RemoteGetCommandString(int32_t code);
 
@@ -462,8 +461,7 @@ int VariableTestVersionAndInitFolder() {
     first[strcspn(first, "\n")] = '\0';
     if (strcmp(first, VERSION_TEXT) == 0) return 1;
   }
-  const char* const argv[] = {"busybox", "rm", "-R", "var/", nullptr};
-  PlatformRunChild("/bin/busybox", argv);
+  ToolsDeleteFolder("var/");
   ToolsGetPath("var/", PATH_CHECK | PATH_CREATE, nullptr, 0, nullptr);
   if (FILE* f = fopen(VERSION_FILE, "w+e")) {
     fprintf(f, "%s\n", VERSION_TEXT);
