@@ -232,4 +232,63 @@ TEST_F(Web, TheStatisticsFrameReachesTheStatisticsPage) {
   EXPECT_EQ(Parse(response).body, "<BODY>statistics</BODY>\n");
 }
 
+// Headless Chromium opens the remote box, types a query into its form and submits it, then submits a
+// text holding a script through the same form: the page shows the echo and the answer, and shows the
+// script as text without running it.
+TEST_F(Web, BrowserUsesTheRemoteBox) {
+  const std::string chromium = "/usr/bin/chromium";
+  if (!FileExists(chromium)) GTEST_SKIP() << "chromium is not installed";
+  // A page of the test (the system's pages that drive the box are not part of it): it loads the box in a
+  // frame, and on each load fills in and submits the box's own form.
+  ASSERT_TRUE(WriteFile(root_.At("yaffs/home/ext/www/box_test.html"), R"(<html><head><title>box</title></head><body>
+<iframe id="box" src="vestra.cgi?REMBOX="></iframe>
+<pre id="first">waiting</pre><pre id="second">waiting</pre>
+<script>
+var step = 0;
+document.getElementById('box').onload = function () {
+  var d = this.contentDocument;
+  var input = d.querySelector('input[name=REMBOX]');
+  if (step == 0) {
+    step = 1;
+    input.value = 'V?';
+    d.querySelector('input[type=submit]').click();
+  } else if (step == 1) {
+    step = 2;
+    document.getElementById('first').textContent = 'FIRST[' + d.body.innerText + ']';
+    var form = d.querySelector('form');
+    form.method = 'post';          // sent as typed, not percent-encoded
+    form.enctype = 'text/plain';
+    input.value = "<script>parent.document.title='pwned'<\/script>";
+    d.querySelector('input[type=submit]').click();
+  } else {
+    document.getElementById('second').textContent = 'SECOND[' + d.body.innerText + ']';
+  }
+};
+</script></body></html>
+)"));
+  AnswerQueries();
+  nebtest::ChildOptions o;
+  o.argv = {chromium, "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+            "--disable-component-update", "--disable-sync", "--user-data-dir=" + root_.At("chromium-profile"),
+            "--virtual-time-budget=20000", "--dump-dom",
+            "http://127.0.0.1:" + std::to_string(root_.HttpPort()) + "/box_test.html"};
+  if (geteuid() == 0) o.argv.insert(o.argv.begin() + 1, "--no-sandbox");
+  o.setEnv = {"HOME=" + root_.At("chromium-profile")};
+  o.outPath = root_.At("chromium.out");
+  ASSERT_EQ(nebtest::RunChild(o, milliseconds(90000)), 0) << ReadFile(o.outPath);
+  std::string dom = ReadFile(o.outPath);
+  // The serialised page escapes the texts again: "&gt;V?&lt;" is the echo ">V?<".
+  EXPECT_NE(dom.find("FIRST[\nVSKL Remote Box"), std::string::npos) << dom;
+  size_t first = dom.find("FIRST[");
+  size_t second = dom.find("SECOND[");
+  ASSERT_NE(first, std::string::npos) << dom;
+  ASSERT_NE(second, std::string::npos) << dom;
+  std::string one = dom.substr(first, second - first);
+  EXPECT_NE(one.find("&gt;V?&lt;\n230V\n]"), std::string::npos) << one;
+  std::string two = dom.substr(second);
+  EXPECT_NE(two.find("&gt;&lt;script&gt;parent.document.title 'pwned'&lt;/script&gt; &lt;"), std::string::npos) << two;
+  EXPECT_NE(dom.find("<title>box</title>"), std::string::npos);  // the script was shown, not run
+  EXPECT_EQ(dom.find("pwned</title>"), std::string::npos);
+}
+
 }  // namespace
