@@ -57,6 +57,7 @@ if [ "$no_build" -eq 0 ]; then
   if ninja -C "$build_dir" -t targets all 2>/dev/null | grep -q '^vestra:'; then targets+=(vestra); fi
   cmake --build "$build_dir" --target "${targets[@]}" -j "$(nproc)"
 fi
+[ -d "$build_dir" ] || { echo "run.sh: no build folder $build_dir" >&2; exit 1; }
 build_dir=$(cd "$build_dir" && pwd -P)
 for p in nebm7200 unitsim; do
   if [ ! -x "$build_dir/$p" ]; then
@@ -71,10 +72,29 @@ run=$root/var/run
 mkdir -p "$run"
 
 # One launcher per root: another one still running owns the ports and the links.
-alive() { [ -n "${1:-}" ] && kill -0 -- "$1" 2>/dev/null; }
-if [ -r "$run/run.pid" ] && alive "$(cat "$run/run.pid")" &&
-  tr '\0' ' ' <"/proc/$(cat "$run/run.pid")/cmdline" 2>/dev/null | grep -q 'run.sh'; then
-  echo "run.sh: the unit in $root is already running (process $(cat "$run/run.pid"))" >&2
+# Whether a process (pid) or a process group (-pgid) still runs; zombies count as ended, since a killed
+# orphan may wait long for a reaper.
+alive() {
+  local id=${1:-} f line
+  [ -n "$id" ] || return 1
+  if [ "${id#-}" = "$id" ]; then
+    read -r line 2>/dev/null <"/proc/$id/stat" || return 1
+    set -- ${line##*) }
+    # (An explicit status: a bare "return" in a trap handler gives the status from before the trap.)
+    if [ "$1" = Z ] || [ "$1" = X ]; then return 1; fi
+    return 0
+  fi
+  for f in /proc/[0-9]*/stat; do
+    read -r line 2>/dev/null <"$f" || continue
+    set -- ${line##*) }
+    [ "$1" != Z ] && [ "$1" != X ] && [ "$3" = "${id#-}" ] && return 0
+  done
+  return 1
+}
+cmdline() { tr '\0' ' ' 2>/dev/null <"/proc/$1/cmdline" || true; }
+previous=$(cat "$run/run.pid" 2>/dev/null || true)
+if alive "$previous" && case "$(cmdline "$previous")" in *run.sh*) true ;; *) false ;; esac; then
+  echo "run.sh: the unit in $root is already running (process $previous)" >&2
   exit 1
 fi
 echo $$ >"$run/run.pid"
@@ -90,7 +110,7 @@ stop_group() {  # process group id
 stop_pid() {  # pid, text its command line must hold
   local p=$1 what=$2 i
   alive "$p" || return 0
-  tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null | grep -qF -- "$what" || return 0
+  case "$(cmdline "$p")" in *"$what"*) ;; *) return 0 ;; esac
   kill -TERM "$p" 2>/dev/null || true
   for i in $(seq 50); do alive "$p" || return 0; sleep 0.1; done
   kill -KILL "$p" 2>/dev/null || true
@@ -103,23 +123,25 @@ stop_all() {
   id=$(read_id "$run/httpd.pid"); [ -n "$id" ] && stop_pid "$id" "-h $root/yaffs/home/ext/www"
   rm -f "$run/unitsim.pid" "$run/nebm7200.pgid" "$run/httpd.pid"
 }
-stop_all
-rm -f "$root/dev/ttyS1" "$root/dev/ttyS2" "$root/dev/pc" "$root/sim/control"
-
-unit/lay-root.sh "$root" "$build_dir"
-
+# Stops everything this run started, once, and ends with status (0 after a signal).
 stopping=0
 finish() {
-  [ "$stopping" -eq 1 ] && return
+  local status=$1
+  [ "$stopping" -eq 1 ] && return 0
   stopping=1
   trap '' INT TERM
   echo
   echo "Stopping the unit ..."
   stop_all
   rm -f "$run/run.pid"
-  exit 0
+  exit "$status"
 }
-trap finish INT TERM EXIT
+trap 'finish 0' INT TERM
+trap 'finish $?' EXIT
+stop_all
+rm -f "$root/dev/ttyS1" "$root/dev/ttyS2" "$root/dev/pc" "$root/sim/control"
+
+unit/lay-root.sh "$root" "$build_dir"
 
 # The simulator first: it makes the ports the controller opens at start-up. Without --headless it shows
 # the panel and reads the keyboard, so it gets the terminal as its input.
@@ -152,4 +174,4 @@ fi
 
 # Runs until the simulator ends (the operator quit the panel) or a signal arrives.
 wait "$sim_pid" || true
-finish
+finish 0

@@ -37,7 +37,7 @@ if [ -r "$pidfile" ]; then
   case "$pid" in
     '' | *[!0-9]*) ;;
     *)
-      cmd=$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)
+      cmd=$(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline")
       case "$cmd" in
         *" httpd "*"-h $www "*)
           case "$cmd" in

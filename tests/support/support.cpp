@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -212,12 +213,31 @@ int RunChild(const ChildOptions& options, milliseconds timeout) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+namespace {
+
+// State letter and process group of a process from /proc/<pid>/stat; false when it does not exist.
+// Zombies count as ended: a killed orphan may wait long for a reaper in a container.
+bool ProcStat(const std::string& pid, char* state, long* pgrp) {
+  std::string stat = ReadFile("/proc/" + pid + "/stat");
+  size_t close = stat.rfind(')');
+  if (close == std::string::npos) return false;
+  char s = 0;
+  long ppid = 0, group = 0;
+  if (sscanf(stat.c_str() + close + 1, " %c %ld %ld", &s, &ppid, &group) != 3) return false;
+  *state = s;
+  *pgrp = group;
+  return true;
+}
+
+}  // namespace
+
 bool ProcessAlive(pid_t pid) {
   if (pid <= 0) return false;
-  // A zombie child of this process still answers kill(); reap it first.
   int status = 0;
-  if (waitpid(pid, &status, WNOHANG) == pid) return false;
-  return kill(pid, 0) == 0 || errno == EPERM;
+  waitpid(pid, &status, WNOHANG);  // reap it when it is a child of this process
+  char state = 0;
+  long group = 0;
+  return ProcStat(std::to_string(pid), &state, &group) && state != 'Z' && state != 'X';
 }
 
 bool GroupAlive(pid_t pgid) {
@@ -225,7 +245,15 @@ bool GroupAlive(pid_t pgid) {
   int status = 0;
   while (waitpid(-pgid, &status, WNOHANG) > 0) {
   }
-  return kill(-pgid, 0) == 0 || errno == EPERM;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    char state = 0;
+    long group = 0;
+    if (ProcStat(name, &state, &group) && group == pgid && state != 'Z' && state != 'X') return true;
+  }
+  return false;
 }
 
 void StopProcess(pid_t pid) {
