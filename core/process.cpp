@@ -35,8 +35,8 @@
 #include "modes/modes.h"
 #include "platform/platform.h"
 
-char DEVICE_FULL_NAME[41] = "NEB7200";
-char SERIALNB[5] = "0000";
+char DEVICE_FULL_NAME[50] = "NEB7200";
+char SERIALNB[6] = "0000";
 char PACKET_VERSION[16] = "1.47";
 char PACKET_VERSION_OLD[16] = "";
 uint32_t ETHERNET_NUMBER = 0;
