@@ -42,8 +42,6 @@ char PACKET_VERSION_OLD[16] = "";
 uint32_t ETHERNET_NUMBER = 0;
 int32_t RTC_VALUES[6] = {0, 0, 0, 0, 0, 0};
 
-uint32_t BUS_WAITED_EXCHANGES = 0;
-
 namespace {
 
 constexpr uint32_t POWER_PERIOD = 30;

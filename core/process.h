@@ -8,7 +8,7 @@
 
 // Counts the bus exchanges that waited for a reply; the bus link adds one after each. A main-loop pass
 // (or a wait loop) in which it did not change sleeps one tick, so the loop never spins when no module
-// answers.
+// answers. Defined by the bus link, which counts.
 extern uint32_t BUS_WAITED_EXCHANGES;
 
 // The context as main creates it: all zero, no environment reading yet (30000, 30000, pressure 0).

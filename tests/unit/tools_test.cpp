@@ -89,6 +89,9 @@ TEST_F(Tools, EveryShellToolRunsBusyboxWithItsExactArguments) {
     c.call();
     EXPECT_EQ(TakeCalls(), std::string(c.argv) + "\n");
   }
+  // Absolute paths of the board lie below the unit root on a host, for the applets as for the rest.
+  ToolsMoveFile("/var/tmp/vestra.action", "/var/tmp/vestra.action.tmp");
+  EXPECT_EQ(TakeCalls(), "[mv][" + root + "/var/tmp/vestra.action][" + root + "/var/tmp/vestra.action.tmp]\n");
 }
 
 TEST_F(Tools, FileHelpers) {
@@ -102,6 +105,12 @@ TEST_F(Tools, FileHelpers) {
   EXPECT_FALSE(ToolsIsFileExist("a"));
   EXPECT_EQ(ToolsCreateFolder("f"), 1);
   EXPECT_TRUE(IsFolder("f"));
+  EXPECT_EQ(ToolsCreateFolder("/var/tmp/lrn"), 1);
+  EXPECT_TRUE(IsFolder(root + "/var/tmp/lrn"));
+  WriteText(root + "/var/tmp/x", "x");
+  EXPECT_TRUE(ToolsIsFileExist("/var/tmp/x"));
+  EXPECT_EQ(ToolsDeleteFile("/var/tmp/x"), 0);
+  EXPECT_FALSE(ToolsIsFileExist("/var/tmp/x"));
 }
 
 TEST(ToolsNumbers, PuissancePgcdAndHexText) {
