@@ -8,9 +8,8 @@ const char* GenStringStruct[GEN_STRING_COUNT];
 
 namespace {
 
-// The translations are added one by one; until then a language shows the English texts.
 constexpr const TextLanguage* LANGUAGES[LANGUAGE_COUNT] = {&TEXTS_ENGLISH, &TEXTS_GERMAN, &TEXTS_FRENCH,
-                                                           &TEXTS_ENGLISH, &TEXTS_ENGLISH};
+                                                           &TEXTS_ITALIAN, &TEXTS_SPANISH};
 
 // Loads one group of either table. CtrlStrStruct keeps "no text" as null; GenStringStruct entries
 // without a text are the empty text.

@@ -87,7 +87,7 @@ constexpr int GEN_STRING_COUNT = 59;
 // ---- The tables and their operations ---------------------------------------------------------------
 
 // The current language's texts. An entry of CtrlStrStruct may be null (the language has no text
-// there); GenStringStruct entries are never null. Entries refer to constant texts of the program.
+// there); once loaded, GenStringStruct entries are never null. Entries refer to constant texts of the program.
 extern const char* CtrlStrStruct[CTRL_STR_COUNT];
 extern const char* GenStringStruct[GEN_STRING_COUNT];
 

@@ -13,9 +13,6 @@
 
 namespace {
 
-// Languages whose translation is in (English first; the others follow one by one).
-constexpr int TRANSLATED_LAST = LANGUAGE_FRENCH;
-
 const char* Entry(int group, int id) {
   const TextGroupPlace p = STRING_GROUP_PLACE[group];
   return group <= CTRL_STR_GROUP_LAST ? CtrlStrStruct[p.position + id - 1] : GenStringStruct[p.position + id - 1];
@@ -43,10 +40,10 @@ std::map<std::pair<int, int>, std::string> Snapshot() {
 
 // The printf conversions of a text, in order ("%%" included).
 std::vector<std::string> Conversions(const char* t) {
-  static const std::regex spec("%[-+ #0]*[0-9]*(\\.[0-9]+)?[a-zA-Z%]");
+  static const std::regex conversion("%[-+ #0]*[0-9]*(\\.[0-9]+)?[a-zA-Z%]");
   std::vector<std::string> out;
   std::string s(t);
-  for (auto it = std::sregex_iterator(s.begin(), s.end(), spec); it != std::sregex_iterator(); ++it)
+  for (auto it = std::sregex_iterator(s.begin(), s.end(), conversion); it != std::sregex_iterator(); ++it)
     out.push_back(it->str());
   return out;
 }
@@ -128,9 +125,7 @@ TEST(Texts, CodesOutsideTwoToFiveLoadEnglish) {
     EXPECT_EQ(Snapshot(), english) << code;
   }
   Load(LANGUAGE_ITALIAN);
-  if (TRANSLATED_LAST >= LANGUAGE_ITALIAN) {
-    EXPECT_STRNE(CtrlStrGetMB1(21), "");
-  }
+  EXPECT_STRNE(CtrlStrGetMB1(21), "");
   CtrlStrInit(LANGUAGE_ENGLISH);
   EXPECT_EQ(Entry(STRING_MB1, 21), nullptr);
 }
@@ -181,7 +176,7 @@ TEST(Texts, EveryLanguageKeepsLayoutCodePageAndConversions) {
     return false;
   };
 
-  for (int language = LANGUAGE_ENGLISH; language <= TRANSLATED_LAST; ++language) {
+  for (int language = LANGUAGE_ENGLISH; language <= LANGUAGE_SPANISH; ++language) {
     Load(language);
     for (int g = 1; g <= STRING_GROUP_LAST; ++g)
       for (int id = 1; id <= STRING_GROUP_PLACE[g].count; ++id) {
@@ -193,7 +188,8 @@ TEST(Texts, EveryLanguageKeepsLayoutCodePageAndConversions) {
           EXPECT_EQ(enEntry, t ? std::string("=") + t : "(none)");
         }
 
-        // Entries without a text: as in English, except the Part's two exceptions of MB1.
+        // Entries without a text: as in English, but MB1 21 has a text in Italian and MB1 12 has none in
+        // French and Spanish.
         bool none = en == nullptr;
         if (g == STRING_MB1 && id == 21) none = language != LANGUAGE_ITALIAN;
         if (g == STRING_MB1 && id == 12) none = language == LANGUAGE_FRENCH || language == LANGUAGE_SPANISH;
@@ -264,9 +260,10 @@ TEST(Texts, QuotedRowsOfTheTranslations) {
       {STRING_RT, 4, {"Stoerung", "Disfunction", "disturbo", "Malfunction"}},
       {STRING_MB2, 6, {"Test completed!", "Test termin\x82!", "Test completato", "Ensayo completado."}},
   };
-  for (int language = LANGUAGE_GERMAN; language <= TRANSLATED_LAST; ++language) {
+  for (int language = LANGUAGE_GERMAN; language <= LANGUAGE_SPANISH; ++language) {
     Load(language);
-    for (const Row& r : rows) EXPECT_STREQ(Get(r.group, r.id), r.text[language - 2]) << language << " " << r.group << " " << r.id;
+    for (const Row& r : rows)
+      EXPECT_STREQ(Get(r.group, r.id), r.text[language - 2]) << language << " " << r.group << " " << r.id;
   }
 }
 
