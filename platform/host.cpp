@@ -15,7 +15,6 @@ char ROOT[256] = "";
 }
 
 int PlatformInit() {
-  ROOT[0] = '\0';  // a failed start leaves no unit root behind
   const char* root = getenv("NEB_UNIT_ROOT");
   if (root == nullptr || root[0] != '/') {
     fprintf(stderr, "NEB_UNIT_ROOT must name the unit root folder (an absolute path)\n");
@@ -38,8 +37,8 @@ const char* PlatformPath(const char* path, char* out, size_t size) {
   if (size == 0) return out;
   out[0] = '\0';
   if (path == nullptr) return out;
-  // Without a unit root an absolute path would name the machine's own file ("/bin/busybox" would set
-  // the host's clock): refuse it, so every open, child and mount fails instead.
+  // Until the unit root is known no absolute path is handed out: a host path such as "/bin/busybox"
+  // must never reach the machine's own programs and devices.
   if (path[0] == '/' && ROOT[0] == '\0') return out;
   int n = (path[0] == '/') ? snprintf(out, size, "%s%s", ROOT, path) : snprintf(out, size, "%s", path);
   if (n < 0 || static_cast<size_t>(n) >= size) out[0] = '\0';
