@@ -50,8 +50,7 @@ constexpr uint32_t SCREEN_PERIOD = 100;
 constexpr uint32_t SLAVES_PERIOD = 500;
 constexpr uint32_t ENVIRONMENT_PERIOD = 850;
 constexpr int NO_READING = 30000;  // temperature and humidity before a first reading
-constexpr int ASK_FAMILIES[] = {10, 9, 8, 3, 11, 16};  // basis, EFT, surge, dip, common mode, variac
-constexpr int DIP_FAMILY = 3;
+constexpr int ASK_FAMILIES[] = {SLAVE_BASIS, SLAVE_EFT, SLAVE_SURGE, SLAVE_DIP, SLAVE_CM, SLAVE_VARIAC};
 
 // Dip module: the three state characters of its last status reply, and what was logged last, so a
 // failure that repeats in every pass is logged once when it starts.
@@ -125,7 +124,7 @@ void BasisStep(ControllerContext* ctx) {
 }
 
 void DipStep(ControllerContext* ctx) {
-  if (!SlaveIsConnected(DIP_FAMILY)) return;
+  if (SlaveGetId(SLAVE_DIP) == 0) return;
   // Without the temperature sensor its states mean nothing: status and power command only with it.
   if (!DipModuleECO_HwMod(1)) return;
   char reply[128] = "";
