@@ -30,6 +30,7 @@ constexpr DeviceDefault DEFAULTS[] = {
     {11, "cm", "1.00", 77, "EXT-NEB7200 C", "1 0 0 0 0", ""},
     {16, "variac", "", 0, "", "", ""},
     {FAMILY_ECM, "ecm", "", 0, "", "", ""},
+    {FAMILY_VS7, "vs7", "", 0, "", "", ""},
 };
 
 int HexByte(const std::string& s, size_t at) {
@@ -151,10 +152,90 @@ int Devices::EcmTake(std::string& text, std::string& answer, std::string& log, s
   return 1;
 }
 
+Reply Devices::Vs7Handle(const std::string& data, std::string& log, std::vector<std::string>& v) {
+  Reply r;
+  if (data.size() < 9) {
+    log = "source request " + HexDump(data);
+    v.push_back("external source request shorter than its 9-byte header: " + HexDump(data));
+    return r;
+  }
+  const int address = (static_cast<uint8_t>(data[1]) << 8) | static_cast<uint8_t>(data[2]);
+  const std::string word = data.substr(3, 5);
+  log = "source " + std::to_string(address) + " " + Escape(data.substr(3));
+  static constexpr const char* WORDS[] = {"START", "STOP ", "TSTP ", "STAT ", "CDAT ", "SDAT ", "LSDAT", "DSDAT"};
+  int cmd = -1;
+  for (int i = 0; i < 8; ++i)
+    if (word == WORDS[i]) cmd = i;
+  if (cmd < 0 || (data[8] != '?' && data[8] != ':')) {
+    v.push_back("external source request with a bad header: " + HexDump(data));
+    return r;
+  }
+  // Values: high byte, ';', low byte, and ';' between values.
+  const std::string payload = data.substr(9);
+  std::vector<int> values;
+  if (!payload.empty()) {
+    bool ok = payload.size() % 4 == 3;
+    for (size_t i = 1; ok && i < payload.size(); i += 2) ok = payload[i] == ';';
+    if (!ok) {
+      v.push_back("external source payload is not a list of 16-bit values: " + HexDump(payload));
+      return r;
+    }
+    for (size_t i = 0; i < payload.size(); i += 4)
+      values.push_back((static_cast<uint8_t>(payload[i]) << 8) | static_cast<uint8_t>(payload[i + 2]));
+  }
+  Device* d = Find(FAMILY_VS7);
+  auto it = vs7.find(address);
+  if (!d || !d->plugged || it == vs7.end()) {
+    log += " (absent)";
+    return r;
+  }
+  Vs7Source& s = it->second;
+  const bool query = data[8] == '?';
+  if (query != (cmd == 3)) v.push_back("external source " + Escape(word) + " sent as a " + (query ? "query" : "command"));
+  auto expect = [&](size_t n) {
+    if (values.size() != n)
+      v.push_back("external source " + Escape(word) + " with " + std::to_string(values.size()) + " values, " +
+                  std::to_string(n) + " expected");
+    return values.size() == n;
+  };
+  if (cmd == 3) {
+    int volts = 0, hertz = 0;
+    Vs7Output(s, volts, hertz);
+    const int mode = s.running ? s.program : 0;
+    const int polarity = !s.running || hertz != 0 ? 0 : (volts >= 0 ? 1 : 2);
+    const int a = volts < 0 ? -volts : volts;
+    const int status[13] = {mode >> 8, mode & 0xFF, polarity >> 8, polarity & 0xFF, a / 10, (a % 10) * 10,
+                            s.current / 100, s.current % 100, 0, 0, 0, s.error & 0xFF, s.running ? 0 : 1};
+    r.kind = Reply::FRAME;
+    r.text = data.substr(0, 9);
+    for (int i = 0; i < 13; ++i) {
+      if (i) r.text.push_back(';');
+      r.text.push_back(static_cast<char>(status[i]));
+    }
+    return r;
+  }
+  r.kind = s.refuse ? Reply::NAK : Reply::ACK;
+  if (s.refuse) return r;
+  if (cmd == 0 && expect(1)) {
+    if (values[0] != 1 && values[0] != 2 && values[0] != 4 && values[0] != 8)
+      v.push_back("external source START with program " + std::to_string(values[0]));
+    s.program = values[0];
+    s.running = s.started = 1;
+  } else if (cmd == 1 && expect(0)) {
+    s.running = 0;
+  } else if (cmd == 2 && expect(17)) {
+    for (size_t i = 0; i < 17; ++i) s.user[i] = values[i];
+  }
+  return r;
+}
+
 Devices::Devices() {
   // The coupling I/O modules of a full unit: the PFS outputs (6), the three-phase network (2, 3), the dip taps
   // (7) and the C-Short adapter (0x20).
   for (int a : {0x02, 0x03, 0x06, 0x07, 0x20}) ecm.modules[a].fill(0);
+  // Two external sources at the addresses the settings preset for the inputs.
+  vs7[10].input = 1;
+  vs7[11].input = 2;
   for (const auto& d : DEFAULTS) {
     Device dev;
     dev.family = d.family;
@@ -210,8 +291,38 @@ std::string Devices::BasisStatus() const {
   return buf;
 }
 
+void Devices::Vs7Output(const Vs7Source& s, int& volts, int& hertz) const {
+  volts = 0;
+  hertz = 9999;
+  if (!s.running) return;
+  switch (s.program) {
+    case 1: volts = 230, hertz = 50; break;
+    case 2: volts = 115, hertz = 60; break;
+    case 4: volts = 115, hertz = 400; break;
+    default: {
+      // Program 8: the user level of the last TSTP; all zeros is the stored 230 V / 17 Hz.
+      bool zero = true;
+      for (int v : s.user) zero = zero && v == 0;
+      if (zero) volts = 230, hertz = 17;
+      else if (s.user[2] > 0) volts = s.user[3] * 1000 / 1414, hertz = s.user[2] / 10;
+      else volts = static_cast<int16_t>(s.user[3]), hertz = 0;
+      break;
+    }
+  }
+}
+
 std::string Devices::BasisMeasurement() const {
   std::array<int, 13> m = basis.meas;
+  const Device* source = const_cast<Devices*>(this)->Find(FAMILY_VS7);
+  for (const auto& [address, s] : vs7) {
+    if (!source || !source->plugged || !s.started || (s.input != 1 && s.input != 2)) continue;
+    int v = 0, f = 0;
+    Vs7Output(s, v, f);
+    const size_t at = s.input == 1 ? 0 : 2;
+    m[at] = v < 0 ? -v : v;
+    m[at + 1] = f;
+    if (s.input == 1) m[12] = v < 0;
+  }
   if (m[7] < 0) m[7] = basis.c2 == '1' ? m[0] : (basis.c2 == '2' ? m[2] : 0);
   std::string out;
   for (size_t i = 0; i < m.size(); ++i) {
@@ -453,6 +564,44 @@ int Devices::Set(Device& d, std::string_view field, std::string_view value, std:
     if (f == "idserial") return num(basis.idSerial);
     if (f == "name") return basis.name = val.substr(0, 40), 1;
     if (f == "ethernet") return num(basis.ethernet);
+  }
+  if (d.family == FAMILY_VS7) {
+    // FIELD applies to every source, FIELD:ADDRESS to one; "sources" lists the addresses (decimal, commas).
+    std::string name = f;
+    long only = -1;
+    if (size_t colon = f.find(':'); colon != std::string::npos) {
+      if (!TextToInt(std::string_view(f).substr(colon + 1), only)) return why = "bad source address in " + f, 0;
+      name = f.substr(0, colon);
+    }
+    if (name == "sources") {
+      std::map<int, Vs7Source> m;
+      std::string_view rest = value;
+      int input = 1;
+      while (!rest.empty()) {
+        size_t comma = rest.find(',');
+        long a = 0;
+        if (!TextToInt(rest.substr(0, comma), a) || a < 0 || a > 65535)
+          return why = "\"" + val + "\" is not a list of source addresses", 0;
+        m[static_cast<int>(a)].input = input++;
+        if (comma == std::string_view::npos) break;
+        rest = rest.substr(comma + 1);
+      }
+      vs7 = m;
+      return 1;
+    }
+    if (!isNum) return why = "\"" + val + "\" is not a number", 0;
+    int any = 0;
+    for (auto& [address, s] : vs7) {
+      if (only >= 0 && address != only) continue;
+      any = 1;
+      if (name == "error") s.error = static_cast<int>(n);
+      else if (name == "current") s.current = static_cast<int>(n);
+      else if (name == "refuse") s.refuse = static_cast<int>(n);
+      else if (name == "input") s.input = static_cast<int>(n);
+      else return why = "unknown field \"" + name + "\" for vs7", 0;
+    }
+    if (!any) return why = "no source at " + std::to_string(only), 0;
+    return 1;
   }
   if (d.family == FAMILY_ECM) {
     if (f == "read") {

@@ -63,8 +63,21 @@ struct EcmState {
   int forcedRead = -1;  // a test's value for every read (-1: the register's own)
 };
 
+// An external programmable power source on the bus (mode-1 frames, 16-bit address).
+struct Vs7Source {
+  int program = 0;  // last START program (1, 2, 4, 8)
+  int running = 0;
+  int started = 0;  // started at least once: from then on it feeds its basis input
+  int input = 1;    // the basis power input it feeds
+  std::array<int, 17> user{};  // the last TSTP values
+  int error = 0;
+  int current = 0;  // status value 1
+  int refuse = 0;   // NAK every command
+};
+
 // Pseudo-families for devices without a bus address of their own.
 constexpr int FAMILY_ECM = 100;
+constexpr int FAMILY_VS7 = 101;
 
 struct EnvState {
   int temp = 22, hum = 40, press = 1013;
@@ -93,11 +106,17 @@ class Devices {
   // it was), 0 when more bytes are needed, -1 when text cannot start a command (why holds the reason).
   int EcmTake(std::string& text, std::string& answer, std::string& log, std::string& why);
 
+  // Answers one external-source request (the data of a mode-1 frame, header already checked to start with 1).
+  Reply Vs7Handle(const std::string& data, std::string& log, std::vector<std::string>& violations);
+  // What a source puts out now: voltage (signed for DC) and frequency (0 DC; 9999 when off).
+  void Vs7Output(const Vs7Source& s, int& volts, int& hertz) const;
+
   Panel panel;
   BasisState basis;
   DipState dip;
   EnvState env;
   EcmState ecm;
+  std::map<int, Vs7Source> vs7;
 
  private:
   Reply Init(Device& d, const Request& req, std::vector<std::string>& v);

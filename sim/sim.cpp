@@ -187,9 +187,19 @@ struct Sim::State {
       return;
     }
     if (mode == 1) {
-      // An external programmable source's frame: no such source is simulated, so it goes unanswered.
-      Log("> source " + HexDump(f.data.substr(1, 2)) + " " + Escape(f.data.substr(3)));
-      Log("- source absent");
+      std::vector<std::string> v;
+      std::string log;
+      Reply r = dev.Vs7Handle(f.data, log, v);
+      Log("> " + log);
+      for (const auto& s : v) Violation(s);
+      Device* d = dev.Find(FAMILY_VS7);
+      if (r.kind != Reply::NONE && d && d->fault == FAULT_SILENT) r.kind = Reply::NONE;
+      if (r.kind != Reply::NONE && d && d->fault == FAULT_NAK) r.kind = Reply::NAK;
+      int delay = d && d->fault == FAULT_LATE ? d->faultArg : 0;
+      if (r.kind == Reply::NONE) Log("- source no answer");
+      else if (r.kind == Reply::ACK) Send(std::string(1, static_cast<char>(ACK)), "< source ACK", delay);
+      else if (r.kind == Reply::NAK) Send(std::string(1, static_cast<char>(NAK)), "< source NAK", delay);
+      else Send(FrameBuild(r.text, 1), "< source FRAME " + HexDump(r.text), delay);
       Changed();
       return;
     }

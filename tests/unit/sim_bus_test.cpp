@@ -364,6 +364,36 @@ TEST_F(SimBus, CouplingIoCommandsBetweenFrames) {
   EXPECT_NE(sim_.Violations()[0].find("01 00 ff 40 40"), std::string::npos);
 }
 
+TEST_F(SimBus, ExternalSourceAnswersAndFeedsItsInput) {
+  // START with program 1 to the source at address 258 (none there), then to the one at 10.
+  Write(Hex("02 0C 01 01 02 53 54 41 52 54 3A 00 3B 01 16 04"));
+  ASSERT_TRUE(LogHas("source 258 START:"));
+  ASSERT_TRUE(LogHas("(absent)"));
+  EXPECT_EQ(Pending(), "");
+  const std::string header = std::string("\x01\x00\x0A", 3);
+  EXPECT_EQ(Exchange(nebsim::FrameBuild(header + "START:" + std::string("\x00;\x01", 3), 1)), "\x06");
+  ASSERT_TRUE(sim_.Set("vs7", "current:10", "5"));
+  EXPECT_EQ(Exchange(nebsim::FrameBuild(header + "STAT ?", 1)),
+            Hex("02 22 01 00 0A 53 54 41 54 20 3F 00 3B 01 3B 00 3B 00 3B 17 3B 00 3B 00 3B 05 3B 00 3B 00 3B 00 3B "
+                "00 3B 00 AB 04"));
+  // A DC user level of -48 V on input 1: TSTP with 8, polarity 2, frequency 0, the voltage as two's complement.
+  std::string tstp;
+  const int values[17] = {8, 2, 0, 0xFFD0};
+  for (int i = 0; i < 17; ++i) {
+    if (i) tstp.push_back(';');
+    tstp += std::string(1, static_cast<char>(values[i] >> 8)) + ";" + std::string(1, static_cast<char>(values[i] & 0xFF));
+  }
+  EXPECT_EQ(Exchange(nebsim::FrameBuild(header + "TSTP :" + tstp, 1)), "\x06");
+  EXPECT_EQ(Exchange(nebsim::FrameBuild(header + "START:" + std::string("\x00;\x08", 3), 1)), "\x06");
+  std::string m = Exchange(Request(0xA0, "RECEI", ""));
+  EXPECT_EQ(m.substr(3, 5), "48 0 ");
+  EXPECT_EQ(m.substr(m.size() - 4, 2), " 1");  // the negative-DC flag
+  EXPECT_EQ(Exchange(nebsim::FrameBuild(header + "STOP :", 1)), "\x06");
+  m = Exchange(Request(0xA0, "RECEI", ""));
+  EXPECT_EQ(m.substr(3, 7), "0 9999 ");
+  EXPECT_EQ(sim_.ViolationCount(), 0);
+}
+
 TEST(SimScenario, EmptyAndFileScenarios) {
   char tmpl[] = "/tmp/sim_scn_test.XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
