@@ -2,6 +2,7 @@
 #include "sim/devices.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <type_traits>
 
 namespace nebsim {
@@ -452,6 +453,7 @@ Reply Devices::Handle(Device& d, const Request& req, uint64_t nowMs, std::vector
       if (d.family == 6) return notServed();
       if (req.payload != "1" && req.payload != "2")
         v.push_back(who + " LOADF payload \"" + Escape(req.payload) + "\" is not 1 or 2");
+      if (req.payload == "2") d.bootloader = 1;
       return ack();
     case 5:
       noPayload();
@@ -465,6 +467,10 @@ Reply Devices::Handle(Device& d, const Request& req, uint64_t nowMs, std::vector
       if (cmd == 6 && d.family == 10 && p == "2")
         return frame(std::to_string(basis.idSerial) + "\n" + basis.name + "\n" + std::to_string(basis.ethernet));
       if (cmd == 6 && d.family == 3 && p == "1") return frame("0 0 0 0 0 " + std::to_string(dip.hw));
+      // An older module (version without ".") reports its calibration values for the firmware change.
+      if (cmd == 6 && p == "N" && d.version.find('.') == std::string::npos) return frame(std::to_string(d.orvCount));
+      if (cmd == 6 && p.size() > 2 && p[0] == 'R' && d.version.find('.') == std::string::npos)
+        return frame(std::to_string(100 + std::atoi(p.c_str() + 2)));
       const std::string& set = cmd == 6 ? d.calib : d.serv;
       return frame(set.empty() ? "0 0 0 0" : set);
     }
@@ -473,6 +479,14 @@ Reply Devices::Handle(Device& d, const Request& req, uint64_t nowMs, std::vector
   }
   if (cmd == 1 || cmd == 3) noPayload();
   std::string why;
+  if (cmd == 2 && req.payload == "B" && d.version.find('.') == std::string::npos && d.family != 4 && d.family != 10) {
+    d.bootloader = 1;  // an older module switches to its bootloader
+    return ack();
+  }
+  if (cmd == 2 && d.family == 3 && !req.payload.empty() && (req.payload[0] == 'P' || req.payload[0] == 'E')) {
+    d.lastSend[req.payload[0]] = req.payload;  // calibration written back after a firmware change
+    return ack();
+  }
   switch (d.family) {
     case 4:  // front panel
       if (cmd == 1) return frame(d.stat.empty() ? panel.StatusText(nowMs, 1) : d.stat);
@@ -537,6 +551,18 @@ int Devices::Set(Device& d, std::string_view field, std::string_view value, std:
   if (f == "recei") return d.recei = val.substr(0, 254), 1;
   if (f == "calib") return d.calib = val.substr(0, 254), 1;
   if (f == "serv") return d.serv = val.substr(0, 254), 1;
+  if (f == "firmware") {
+    if (val != "none" && val != "ok") return why = "firmware is none or ok", 0;
+    d.noFirmware = d.bootloader = val == "none";
+    return 1;
+  }
+  if (f == "xmodem") {
+    if (val != "normal" && val != "nakall" && val != "can" && val != "eotack" && val != "silent")
+      return why = "xmodem is normal, nakall, can, eotack or silent", 0;
+    d.xmodem = val;
+    return 1;
+  }
+  if (f == "orvcount") return num(d.orvCount);
   if (d.family == 10) {
     static constexpr const char* MEAS[13] = {"in1v", "in1f", "in2v", "in2f", "varinv", "varinf", "varoutv",
                                              "eutv", "euti", "nv",   "temp", "hum",   "negdc"};

@@ -35,6 +35,13 @@ struct Device {
   // Reply texts a test may set; empty means the device's own model answers.
   std::string stat, recei, calib, serv;
   std::map<char, std::string> lastSend;  // last SEND payload per first letter
+  // Firmware loading: the bootloader is open after LOADF "2" (or SEND "B" on an older module); a device
+  // without firmware ("firmware none") answers nothing but its bootloader's wake-up.
+  int bootloader = 0;
+  int noFirmware = 0;
+  std::string xmodem = "normal";  // the bootloader's behaviour: normal, nakall, can, eotack, silent
+  int orvCount = 19;              // calibration values an older module (version without ".") reports
+  int loads = 0;                  // firmware images received
 };
 
 struct BasisState {

@@ -97,6 +97,11 @@ struct Sim::State {
   std::string panelFile;
   std::string ctrlBuf;
   std::string strayBytes;
+  // An Xmodem session with a slave's bootloader: while it runs, bytes bypass the frame parser.
+  Device* xmDevice = nullptr;
+  std::string xmBuf, xmImage;
+  int xmBlock = 1, xmEots = 0;
+  uint64_t xmLastMs = 0;
   int lineDiffer = 0;
   std::string lineText;
   uint64_t lineCheckMs = 0;
@@ -143,6 +148,14 @@ struct Sim::State {
   // command left unfinished when the line goes idle, is a violation.
   void TakeText(int idle) {
     while (!strayBytes.empty()) {
+      if (static_cast<uint8_t>(strayBytes[0]) == 0x01) {
+        // A bootloader's wake-up: 01 00 FF A A.
+        if (strayBytes.size() < 5) {
+          if (!idle) return;
+        } else if (XmodemWake()) {
+          continue;
+        }
+      }
       std::string answer, log, why;
       int r = dev.EcmTake(strayBytes, answer, log, why);
       if (r <= 0 && !idle) return;  // wait for the rest, or for the line to go idle to report it once
@@ -159,6 +172,107 @@ struct Sim::State {
     }
   }
   void FlushStray() { TakeText(1); }
+
+  int XmodemWake() {
+    const std::string w = strayBytes.substr(0, 5);
+    const uint8_t a = static_cast<uint8_t>(w[3]);
+    if (w[1] != 0x00 || static_cast<uint8_t>(w[2]) != 0xFF || w[4] != w[3]) return 0;
+    Device* d = dev.ByAddress(a);
+    strayBytes.erase(0, 5);
+    ++requests;
+    Log("> wake-up " + HexDump(std::string(1, static_cast<char>(a))));
+    if (!d || !d->plugged || !d->bootloader || d->xmodem == "silent") {
+      Log("- no bootloader answers");
+      Changed();
+      return 1;
+    }
+    xmDevice = d;
+    xmBuf.clear();
+    xmImage.clear();
+    xmBlock = 1;
+    xmEots = 0;
+    xmLastMs = Now();
+    Send(std::string(1, static_cast<char>(NAK)), std::string("< ") + d->name + " bootloader NAK", 0);
+    // Whatever followed the wake-up in the same read belongs to the transfer.
+    std::string rest;
+    rest.swap(strayBytes);
+    if (!rest.empty()) OnXmodemBytes(rest.data(), rest.size());
+    Changed();
+    return 1;
+  }
+
+  void XmodemEnd(const std::string& why) {
+    Log(std::string("- ") + xmDevice->name + " transfer ended: " + why);
+    xmDevice = nullptr;
+    xmBuf.clear();
+    Changed();
+  }
+
+  void OnXmodemBytes(const char* buf, size_t n) {
+    xmBuf.append(buf, n);
+    xmLastMs = Now();
+    Device& d = *xmDevice;
+    while (xmDevice && !xmBuf.empty()) {
+      const uint8_t c = static_cast<uint8_t>(xmBuf[0]);
+      if (c == 0x18) {
+        xmBuf.erase(0, 1);
+        XmodemEnd("cancelled by the controller");
+        return;
+      }
+      if (c == EOT) {
+        xmBuf.erase(0, 1);
+        ++xmEots;
+        if (xmEots == 1 && d.xmodem != "eotack") {
+          Send(std::string(1, static_cast<char>(NAK)), std::string("< ") + d.name + " bootloader NAK (first EOT)", 0);
+          continue;
+        }
+        Send(std::string(1, static_cast<char>(ACK)), std::string("< ") + d.name + " bootloader ACK (EOT)", 0);
+        if (xmEots == 1) continue;  // told to take the first EOT: the controller must give up
+        // The new firmware runs: it reports the version its image carries ("SIMVER=x.yy").
+        size_t at = xmImage.find("SIMVER=");
+        if (at != std::string::npos) {
+          size_t end = xmImage.find_first_of("\n\r", at);
+          d.version = xmImage.substr(at + 7, end == std::string::npos ? std::string::npos : end - at - 7).substr(0, 9);
+        }
+        ++d.loads;
+        d.bootloader = d.noFirmware = 0;
+        WriteFileAtomic(root + "/sim/firmware-" + d.name + ".bin", xmImage);
+        XmodemEnd("image of " + std::to_string(xmImage.size()) + " bytes taken, version " + d.version);
+        return;
+      }
+      if (c != 0x01) {
+        Violation(std::string("byte ") + HexDump(xmBuf.substr(0, 1)) + " in a transfer to " + d.name);
+        xmBuf.erase(0, 1);
+        continue;
+      }
+      if (xmBuf.size() < 132) return;
+      const std::string block = xmBuf.substr(0, 132);
+      xmBuf.erase(0, 132);
+      const uint8_t number = static_cast<uint8_t>(block[1]);
+      const uint8_t inverse = static_cast<uint8_t>(block[2]);
+      const uint8_t sum = FrameChecksum(std::string_view(block).substr(3, 128), 2);
+      std::string what = "block " + std::to_string(number);
+      if (number != static_cast<uint8_t>(xmBlock) || inverse != static_cast<uint8_t>(255 - number) ||
+          sum != static_cast<uint8_t>(block[131])) {
+        Violation(std::string("transfer to ") + d.name + ": " + what + " malformed (expected block " +
+                  std::to_string(xmBlock & 0xFF) + ")");
+        Send(std::string(1, static_cast<char>(NAK)), std::string("< ") + d.name + " bootloader NAK " + what, 0);
+        continue;
+      }
+      if (d.xmodem == "can") {
+        Send(std::string(1, static_cast<char>(0x18)), std::string("< ") + d.name + " bootloader CAN " + what, 0);
+        XmodemEnd("cancelled by the bootloader");
+        return;
+      }
+      if (d.xmodem == "nakall") {
+        Send(std::string(1, static_cast<char>(NAK)), std::string("< ") + d.name + " bootloader NAK " + what, 0);
+        continue;
+      }
+      xmImage += block.substr(3, 128);
+      ++xmBlock;
+      Send(std::string(1, static_cast<char>(ACK)), std::string("< ") + d.name + " bootloader ACK " + what, 0);
+    }
+  }
 
   void Send(const std::string& bytes, const std::string& log, int delayMs) {
     if (delayMs > 0) {
@@ -222,8 +336,8 @@ struct Sim::State {
       Changed();
       return;
     }
-    if (!d->plugged) {
-      Log(std::string("- ") + addr + " absent");
+    if (!d->plugged || d->noFirmware) {
+      Log(std::string("- ") + addr + (d->plugged ? " no firmware" : " absent"));
       Changed();
       return;
     }
@@ -278,6 +392,10 @@ struct Sim::State {
 
   void OnBusBytes(const char* buf, size_t n) {
     for (size_t i = 0; i < n; ++i) {
+      if (xmDevice) {
+        OnXmodemBytes(buf + i, n - i);
+        return;
+      }
       uint64_t now = Now();
       FrameParser::Event e = parser.Feed(static_cast<uint8_t>(buf[i]), now);
       std::string partial;
@@ -285,6 +403,10 @@ struct Sim::State {
       if (e == FrameParser::STRAY) {
         strayBytes.push_back(buf[i]);
         TakeText(0);
+        if (xmDevice) {
+          if (i + 1 < n) OnXmodemBytes(buf + i + 1, n - i - 1);
+          return;
+        }
       }
       else if (e == FrameParser::FRAME) OnFrame(parser.frame());
     }
@@ -378,6 +500,7 @@ void Sim::State::Loop() {
         Changed();
       }
       if (now - lineCheckMs >= 250) CheckLine(now);
+      if (xmDevice && now - xmLastMs > 3000) XmodemEnd("the line went quiet");
     }
     for (auto& c : commands) {
       if (!c.empty() && c.back() == '\r') c.pop_back();

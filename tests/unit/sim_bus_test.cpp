@@ -359,9 +359,9 @@ TEST_F(SimBus, CouplingIoCommandsBetweenFrames) {
   EXPECT_EQ(Exchange("aaa$07" + Request(0x30, "SEND ", "W\nN")), "\x06");
   EXPECT_EQ(sim_.ViolationCount(), 0);
   // Anything else outside a frame is reported once when the line goes idle.
-  Write(Hex("01 00 ff 40 40"));
+  Write(Hex("ff fe 01 00"));
   ASSERT_TRUE(sim_.WaitFor([&] { return sim_.ViolationCount() == 1; }, 3000));
-  EXPECT_NE(sim_.Violations()[0].find("01 00 ff 40 40"), std::string::npos);
+  EXPECT_NE(sim_.Violations()[0].find("ff fe 01 00"), std::string::npos);
 }
 
 TEST_F(SimBus, ExternalSourceAnswersAndFeedsItsInput) {
@@ -392,6 +392,49 @@ TEST_F(SimBus, ExternalSourceAnswersAndFeedsItsInput) {
   m = Exchange(Request(0xA0, "RECEI", ""));
   EXPECT_EQ(m.substr(3, 7), "0 9999 ");
   EXPECT_EQ(sim_.ViolationCount(), 0);
+}
+
+// Sends a file to a bootloader the way the controller does and returns the bootloader's answers in order.
+std::string XmodemBlock(int n, const std::string& data) {
+  std::string block = "\x01";
+  block.push_back(static_cast<char>(n & 0xFF));
+  block.push_back(static_cast<char>(255 - (n & 0xFF)));
+  std::string payload = data;
+  payload.resize(128, '\xFF');
+  block += payload;
+  block.push_back(static_cast<char>(nebsim::FrameChecksum(payload, 2)));
+  return block;
+}
+
+TEST_F(SimBus, BootloaderTakesAnXmodemImage) {
+  // A 129-byte image: two blocks, the second with one byte and 127 fill bytes.
+  std::string image = "SIMVER=2.06\n" + std::string(117, 'x');
+  ASSERT_EQ(image.size(), 129u);
+  // Without LOADF the module's bootloader is closed: the wake-up goes unanswered.
+  Write(Hex("01 00 ff 90 90"));
+  ASSERT_TRUE(LogHas("no bootloader answers"));
+  EXPECT_EQ(Pending(), "");
+  EXPECT_EQ(Exchange(Request(0x90, "LOADF", "1")), "\x06");
+  EXPECT_EQ(Exchange(Request(0x90, "LOADF", "2")), "\x06");
+  EXPECT_EQ(Exchange(Hex("01 00 ff 90 90")), "\x15");
+  EXPECT_EQ(Exchange(XmodemBlock(1, image.substr(0, 128))), "\x06");
+  EXPECT_EQ(Exchange(XmodemBlock(3, image.substr(128))), "\x15");  // a block out of order is refused
+  EXPECT_EQ(Exchange(XmodemBlock(2, image.substr(128))), "\x06");
+  EXPECT_EQ(Exchange("\x04"), "\x15");
+  EXPECT_EQ(Exchange("\x04"), "\x06");
+  ASSERT_TRUE(LogHas("version 2.06"));
+  EXPECT_EQ(ReadFile(root_ + "/sim/firmware-eft.bin"), image + std::string(127, '\xFF'));
+  std::string init = Exchange(Request(0x90, "INIT ", "NEB7200\n0017"));
+  EXPECT_NE(init.find("2.06\n812"), std::string::npos);
+  EXPECT_EQ(sim_.ViolationCount(), 1);  // the block out of order
+  // A front panel without firmware is silent to INIT and its bootloader answers at once.
+  ASSERT_TRUE(sim_.Set("panel", "firmware", "none"));
+  Write(Request(0x40, "INIT ", "NEB7200\n0017"));
+  ASSERT_TRUE(LogHas("40 no firmware"));
+  EXPECT_EQ(Pending(), "");
+  ASSERT_TRUE(sim_.Set("panel", "xmodem", "can"));
+  EXPECT_EQ(Exchange(Hex("01 00 ff 40 40")), "\x15");
+  EXPECT_EQ(Exchange(XmodemBlock(1, "x")), "\x18");
 }
 
 TEST(SimScenario, EmptyAndFileScenarios) {
