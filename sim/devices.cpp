@@ -67,7 +67,35 @@ int IntLines(const std::vector<std::string>& f, size_t from) {
   return 1;
 }
 
+// A reply text a test set; "a|b|c" answers a, then b, then c for every further request.
+std::string Scripted(std::string& text) {
+  size_t bar = text.find('|');
+  if (bar == std::string::npos) return text;
+  std::string first = text.substr(0, bar);
+  text.erase(0, bar + 1);
+  return first;
+}
+
 }  // namespace
+
+std::string Unescape(std::string_view t) {
+  std::string out;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i] != '\\' || i + 1 >= t.size()) {
+      out.push_back(t[i]);
+      continue;
+    }
+    char c = t[++i];
+    long v = 0;
+    if (c == 'n') out.push_back('\n');
+    else if (c == 't') out.push_back('\t');
+    else if (c == 'x' && i + 2 < t.size() && TextToInt(t.substr(i + 1, 2), v, 16)) {
+      out.push_back(static_cast<char>(v));
+      i += 2;
+    } else out.push_back(c);
+  }
+  return out;
+}
 
 int TextToInt(std::string_view s, long& out, int base) {
   if (s.empty() || s.size() > 20) return 0;
@@ -286,6 +314,8 @@ std::string Devices::BasisStatus() const {
   if (variac && variac->plugged) sw |= 1;
   if (basis.extVariac) sw |= 2;
   if (basis.regulationError) sw |= 0x10;
+  if (basis.variacMoving && now_ < basis.moveStartMs + static_cast<uint64_t>(basis.moveMs))
+    sw |= basis.variacMoving == 1 ? 0x4 : 0x8;
   unsigned io = (basis.outputs & ~3u) | (basis.eutFail ? 1u : 0u) | (basis.estop ? 2u : 0u);
   char buf[64];
   std::snprintf(buf, sizeof buf, "%c %c %c %X %X %d %d", basis.c1, basis.c2, basis.c3, sw, io, basis.v1, basis.v2);
@@ -314,6 +344,10 @@ void Devices::Vs7Output(const Vs7Source& s, int& volts, int& hertz) const {
 
 std::string Devices::BasisMeasurement() const {
   std::array<int, 13> m = basis.meas;
+  if (basis.variacMoving == 1 && now_ < basis.moveStartMs + static_cast<uint64_t>(basis.moveMs) && basis.moveMs > 0) {
+    const long done = static_cast<long>(now_ - basis.moveStartMs);
+    m[6] = basis.variacFrom + static_cast<int>((basis.variacTo - basis.variacFrom) * done / basis.moveMs);
+  }
   const Device* source = const_cast<Devices*>(this)->Find(FAMILY_VS7);
   for (const auto& [address, s] : vs7) {
     if (!source || !source->plugged || !s.started || (s.input != 1 && s.input != 2)) continue;
@@ -373,7 +407,11 @@ int Devices::BasisSend(const std::string& p, std::string& why) {
     long variac = 0, level = 0;
     TextToInt(f[1], variac);
     TextToInt(f[4], level);
-    if (variac == 1) basis.meas[6] = static_cast<int>(level);
+    basis.variacMoving = variac == 1 ? 1 : 2;
+    basis.variacFrom = basis.meas[6];
+    basis.variacTo = static_cast<int>(level);
+    basis.moveStartMs = now_;
+    if (variac == 1) basis.meas[6] = static_cast<int>(level);  // the level once the move is over
     return 1;
   }
   if (l == "W") {
@@ -425,6 +463,7 @@ Reply Devices::Init(Device& d, const Request& req, std::vector<std::string>& v) 
 }
 
 Reply Devices::Handle(Device& d, const Request& req, uint64_t nowMs, std::vector<std::string>& v) {
+  now_ = nowMs;
   const int cmd = CommandIndex(req.word);
   const std::string who = std::string(d.name) + " (" + HexDump(std::string(1, static_cast<char>(req.address))) + ")";
   Reply r;
@@ -471,8 +510,8 @@ Reply Devices::Handle(Device& d, const Request& req, uint64_t nowMs, std::vector
       if (cmd == 6 && p == "N" && d.version.find('.') == std::string::npos) return frame(std::to_string(d.orvCount));
       if (cmd == 6 && p.size() > 2 && p[0] == 'R' && d.version.find('.') == std::string::npos)
         return frame(std::to_string(100 + std::atoi(p.c_str() + 2)));
-      const std::string& set = cmd == 6 ? d.calib : d.serv;
-      return frame(set.empty() ? "0 0 0 0" : set);
+      std::string& set = cmd == 6 ? d.calib : d.serv;
+      return frame(set.empty() ? "0 0 0 0" : Scripted(set));
     }
     default:
       break;
@@ -489,7 +528,7 @@ Reply Devices::Handle(Device& d, const Request& req, uint64_t nowMs, std::vector
   }
   switch (d.family) {
     case 4:  // front panel
-      if (cmd == 1) return frame(d.stat.empty() ? panel.StatusText(nowMs, 1) : d.stat);
+      if (cmd == 1) return frame(d.stat.empty() ? panel.StatusText(nowMs, 1) : Scripted(d.stat));
       if (cmd == 3) {
         if (!panel.EditWaiting()) v.push_back("panel RECEI without an edited value announced");
         return frame(panel.EditText(1));
@@ -497,31 +536,31 @@ Reply Devices::Handle(Device& d, const Request& req, uint64_t nowMs, std::vector
       if (!panel.Apply(req.payload, why)) v.push_back("panel SEND \"" + Escape(req.payload) + "\": " + why);
       return ack();
     case 10:  // basis
-      if (cmd == 1) return frame(d.stat.empty() ? BasisStatus() : d.stat);
-      if (cmd == 3) return frame(d.recei.empty() ? BasisMeasurement() : d.recei);
+      if (cmd == 1) return frame(d.stat.empty() ? BasisStatus() : Scripted(d.stat));
+      if (cmd == 3) return frame(d.recei.empty() ? BasisMeasurement() : Scripted(d.recei));
       if (!BasisSend(req.payload, why)) v.push_back(why + " (\"" + Escape(req.payload) + "\")");
       if (!req.payload.empty()) d.lastSend[req.payload[0]] = req.payload;
       return ack();
     case 6:  // environment module
       if (cmd == 1) {
-        if (!d.stat.empty()) return frame(d.stat);
+        if (!d.stat.empty()) return frame(Scripted(d.stat));
         return frame(std::to_string(env.temp) + " " + std::to_string(env.hum) + " " + std::to_string(env.press));
       }
       return notServed();
     case 3:  // dip module
       if (cmd == 1) {
-        if (!d.stat.empty()) return frame(d.stat);
+        if (!d.stat.empty()) return frame(Scripted(d.stat));
         return frame(std::string() + dip.state + " " + dip.status + " " + dip.power);
       }
-      if (cmd == 3) return frame(d.recei);
+      if (cmd == 3) return frame(Scripted(d.recei));
       if (!DipSend(req.payload, why)) v.push_back(why);
       if (!req.payload.empty()) d.lastSend[req.payload[0]] = req.payload;
       return ack();
     default:  // generator modules: settable replies, every letter message acknowledged
-      if (cmd == 1) return frame(d.stat);
+      if (cmd == 1) return frame(Scripted(d.stat));
       if (cmd == 3) {
         if (d.recei.empty()) return notServed();
-        return frame(d.recei);
+        return frame(Scripted(d.recei));
       }
       if (req.payload.empty()) v.push_back(who + " SEND without a message");
       else d.lastSend[req.payload[0]] = req.payload;
@@ -547,10 +586,10 @@ int Devices::Set(Device& d, std::string_view field, std::string_view value, std:
   if (f == "version") return d.version = val.substr(0, 40), 1;
   if (f == "info") return d.info = val.substr(0, 60), 1;
   if (f == "serial") return num(d.serial);
-  if (f == "stat") return d.stat = val.substr(0, 254), 1;
-  if (f == "recei") return d.recei = val.substr(0, 254), 1;
-  if (f == "calib") return d.calib = val.substr(0, 254), 1;
-  if (f == "serv") return d.serv = val.substr(0, 254), 1;
+  if (f == "stat") return d.stat = Unescape(val).substr(0, 2000), 1;
+  if (f == "recei") return d.recei = Unescape(val).substr(0, 2000), 1;
+  if (f == "calib") return d.calib = Unescape(val).substr(0, 2000), 1;
+  if (f == "serv") return d.serv = Unescape(val).substr(0, 2000), 1;
   if (f == "firmware") {
     if (val != "none" && val != "ok") return why = "firmware is none or ok", 0;
     d.noFirmware = d.bootloader = val == "none";
@@ -588,6 +627,7 @@ int Devices::Set(Device& d, std::string_view field, std::string_view value, std:
     if (f == "variacerror" || f == "regulation") return num(basis.regulationError);
     if (f == "extvariac") return num(basis.extVariac);
     if (f == "idserial") return num(basis.idSerial);
+    if (f == "variactime") return num(basis.moveMs);
     if (f == "name") return basis.name = val.substr(0, 40), 1;
     if (f == "ethernet") return num(basis.ethernet);
   }

@@ -56,6 +56,11 @@ struct BasisState {
   std::string name = "LAB";
   unsigned long ethernet = 4660;
   int fan = 0, dipMode = 0;
+  // The variac moves to a new level over moveMs; its "working" bit is set meanwhile.
+  int variacMoving = 0;  // 1 internal, 2 external
+  int variacFrom = 0, variacTo = 0;
+  uint64_t moveStartMs = 0;
+  int moveMs = 300;
 };
 
 struct DipState {
@@ -132,7 +137,11 @@ class Devices {
   int BasisSend(const std::string& p, std::string& why);
   int DipSend(const std::string& p, std::string& why);
   std::vector<Device> devices_;
+  uint64_t now_ = 0;  // time of the request being answered
 };
+
+// Control-line escapes in reply texts: "\n" line feed, "\t" tab, "\\" backslash, "\xNN" any byte.
+std::string Unescape(std::string_view text);
 
 // Integer parse helpers shared by the control channel and the devices.
 int TextToInt(std::string_view s, long& out, int base = 10);

@@ -282,6 +282,26 @@ TEST_F(SimBus, FaultsAreAnsweredAsInjected) {
   EXPECT_NE(why.find("unknown fault"), std::string::npos);
 }
 
+TEST_F(SimBus, ScriptedRepliesAndVariacMotion) {
+  ASSERT_TRUE(sim_.Set("eft", "stat", "8 3 0 0 1 0|1 0 0 0 1 0"));
+  EXPECT_EQ(Exchange(Request(0x90, "STAT ", "")), nebsim::FrameBuild("\x90" "8 3 0 0 1 0", 2));
+  EXPECT_EQ(Exchange(Request(0x90, "STAT ", "")), nebsim::FrameBuild("\x90" "1 0 0 0 1 0", 2));
+  EXPECT_EQ(Exchange(Request(0x90, "STAT ", "")), nebsim::FrameBuild("\x90" "1 0 0 0 1 0", 2));
+  // Binary replies through escapes: one ESD pulse record.
+  ASSERT_TRUE(sim_.Set("esd", "recei", "\\x01\\x00\\x01\\x0f\\xa0\\x01"));
+  EXPECT_EQ(Exchange(Request(0x50, "RECEI", "")), nebsim::FrameBuild(Hex("50 01 00 01 0f a0 01"), 2));
+  // While the internal variac moves, its working bit shows in the state word.
+  ASSERT_TRUE(sim_.Set("basis", "variactime", "60000"));
+  EXPECT_EQ(Exchange(Request(0xA0, "SEND ", "V\n1\n3\n4\n200\n18\n0")), "\x06");
+  EXPECT_EQ(Exchange(Request(0xA0, "STAT ", "")), nebsim::FrameBuild("\xA0" "0 0 0 5 0 0 0", 2));
+  ASSERT_TRUE(sim_.Set("basis", "variactime", "0"));
+  EXPECT_EQ(Exchange(Request(0xA0, "STAT ", "")), nebsim::FrameBuild("\xA0" "0 0 0 1 0 0 0", 2));
+  std::string m = Exchange(Request(0xA0, "RECEI", ""));
+  EXPECT_NE(m.find(" 200 "), std::string::npos);
+  EXPECT_EQ(sim_.LastSend("basis", 'V'), "V\n1\n3\n4\n200\n18\n0");
+  EXPECT_EQ(sim_.ViolationCount(), 0);
+}
+
 TEST_F(SimBus, ControlFifoTakesCommands) {
   {
     std::ofstream fifo(root_ + "/sim/control");
