@@ -707,6 +707,7 @@ int Sim::Start(const std::string& root, const std::string& scenario, std::string
   s.t0 = MonoMs();
   if (root.empty() || !MakeDir(root) || !MakeDir(root + "/dev") || !MakeDir(root + "/sim"))
     return fail("cannot make the folders of the unit root \"" + root + "\"");
+  unlink((root + "/sim/ready").c_str());  // a stale one from an earlier run must not announce this one
   if (!s.Scenario(scenario, err)) return fail(err);
   if (!PtyOpen(s.bus, B115200, err) || !PtyOpen(s.remote, B9600, err) || !PtyOpen(s.pc, B9600, err)) return fail(err);
   if (!PtyLink(s.bus.slaveName, root + "/dev/ttyS2", err) || !PtyLink(s.remote.slaveName, root + "/dev/ttyS1", err) ||
