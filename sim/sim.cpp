@@ -707,12 +707,10 @@ int Sim::Start(const std::string& root, const std::string& scenario, std::string
   s.t0 = MonoMs();
   if (root.empty() || !MakeDir(root) || !MakeDir(root + "/dev") || !MakeDir(root + "/sim"))
     return fail("cannot make the folders of the unit root \"" + root + "\"");
-  unlink((root + "/sim/ready").c_str());  // a stale one from an earlier run must not announce this one
+  // Stale links and a stale ready file from an earlier run must not announce this one: the links appear last.
+  for (const char* stale : {"/sim/ready", "/dev/ttyS2", "/dev/ttyS1", "/dev/pc"}) unlink((root + stale).c_str());
   if (!s.Scenario(scenario, err)) return fail(err);
   if (!PtyOpen(s.bus, B115200, err) || !PtyOpen(s.remote, B9600, err) || !PtyOpen(s.pc, B9600, err)) return fail(err);
-  if (!PtyLink(s.bus.slaveName, root + "/dev/ttyS2", err) || !PtyLink(s.remote.slaveName, root + "/dev/ttyS1", err) ||
-      !PtyLink(s.pc.slaveName, root + "/dev/pc", err))
-    return fail(err);
   const std::string simDir = root + "/sim/";
   s.busLog = std::fopen((simDir + "bus.log").c_str(), "we");
   s.violLog = std::fopen((simDir + "violations.log").c_str(), "we");
@@ -742,6 +740,13 @@ int Sim::Start(const std::string& root, const std::string& scenario, std::string
   s.CheckLine(0);
   s.running = 1;
   s.thread = std::thread([&s] { s.Loop(); });
+  // Everything else is in place when the ports appear, so a peer that waits for the links finds it all.
+  if (!PtyLink(s.bus.slaveName, root + "/dev/ttyS2", err) || !PtyLink(s.remote.slaveName, root + "/dev/ttyS1", err) ||
+      !PtyLink(s.pc.slaveName, root + "/dev/pc", err)) {
+    Stop();
+    if (error) *error = err;
+    return 0;
+  }
   WriteFileAtomic(simDir + "ready", std::to_string(getpid()) + "\n");
   return 1;
 }
@@ -756,6 +761,13 @@ void Sim::Stop() {
     s.thread.join();
   }
   unlink((s.root + "/sim/ready").c_str());
+  // Links left behind would point at pty numbers the system may give to someone else.
+  for (const auto& [pty, name] : {std::pair<Pty*, const char*>{&s.bus, "/dev/ttyS2"}, {&s.remote, "/dev/ttyS1"},
+                                  {&s.pc, "/dev/pc"}}) {
+    char target[256];
+    ssize_t n = readlink((s.root + name).c_str(), target, sizeof target - 1);
+    if (n > 0 && std::string(target, static_cast<size_t>(n)) == pty->slaveName) unlink((s.root + name).c_str());
+  }
   PtyClose(s.bus);
   PtyClose(s.remote);
   PtyClose(s.pc);
