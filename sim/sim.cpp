@@ -85,6 +85,8 @@ struct Sim::State {
   };
   std::deque<Pending> pending;
   FILE* busLog = nullptr;
+  size_t busLogSize = 0;
+  static constexpr size_t BUS_LOG_LIMIT = 64u << 20;
   FILE* violLog = nullptr;
   FILE* ctrlLog = nullptr;
   std::string busText;
@@ -120,6 +122,14 @@ struct Sim::State {
     if (busLog) {
       std::fputs(l.c_str(), busLog);
       std::fflush(busLog);
+      busLogSize += l.size();
+      if (busLogSize > BUS_LOG_LIMIT) {
+        // A unit left running for hours: the log moves to bus.log.1 and starts again.
+        std::fclose(busLog);
+        std::rename((root + "/sim/bus.log").c_str(), (root + "/sim/bus.log.1").c_str());
+        busLog = std::fopen((root + "/sim/bus.log").c_str(), "we");
+        busLogSize = 0;
+      }
     }
     busText += l;
     if (busText.size() > (4u << 20)) busText.erase(0, busText.size() / 2);  // keep memory bounded in long runs
@@ -710,7 +720,7 @@ int Sim::Start(const std::string& root, const std::string& scenario, std::string
   // Stale links and a stale ready file from an earlier run must not announce this one: the links appear last.
   for (const char* stale : {"/sim/ready", "/dev/ttyS2", "/dev/ttyS1", "/dev/pc"}) unlink((root + stale).c_str());
   if (!s.Scenario(scenario, err)) return fail(err);
-  if (!PtyOpen(s.bus, B115200, err) || !PtyOpen(s.remote, B9600, err) || !PtyOpen(s.pc, B9600, err)) return fail(err);
+  if (!PtyOpen(s.bus, B115200, err) || !PtyOpen(s.remote, B115200, err) || !PtyOpen(s.pc, B115200, err)) return fail(err);
   const std::string simDir = root + "/sim/";
   s.busLog = std::fopen((simDir + "bus.log").c_str(), "we");
   s.violLog = std::fopen((simDir + "violations.log").c_str(), "we");
