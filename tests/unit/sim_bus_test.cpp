@@ -240,6 +240,16 @@ TEST_F(SimBus, DisplayIsRebuiltFromAnUpdate) {
   EXPECT_EQ(sim_.ViolationCount(), 0);
 }
 
+TEST_F(SimBus, ThePortMayBeClosedAndOpenedAgain) {
+  const std::string stat = Request(0xA0, "STAT ", "");
+  ASSERT_NE(Exchange(stat), "");
+  close(fd_);
+  fd_ = open((root_ + "/dev/ttyS2").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fd_, 0);
+  EXPECT_EQ(Exchange(stat), Hex("02 0e a0 30 20 30 20 30 20 31 20 30 20 30 20 30 b1 03"));
+  EXPECT_EQ(sim_.ViolationCount(), 0);
+}
+
 TEST_F(SimBus, AbsentDevicesStaySilent) {
   ASSERT_TRUE(sim_.Plug("env", 0));
   Write(Request(0x60, "STAT ", ""));
