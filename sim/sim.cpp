@@ -147,6 +147,27 @@ struct Sim::State {
     Changed();
   }
 
+  // sim/state.txt: which devices are plugged, their identity and faults, for a person at a shell.
+  void WriteState() {
+    static constexpr const char* FAULTS[] = {"none", "silent", "late", "nak", "badsum", "badend", "wrongaddr"};
+    std::string text;
+    for (const auto& d : dev.All()) {
+      text += std::string(d.name) + (d.plugged ? " plugged" : " unplugged");
+      if (d.family < 16) text += " version=" + d.version + " serial=" + std::to_string(d.serial) + " info=\"" + d.info + "\"";
+      text += std::string(" fault=") + FAULTS[d.fault];
+      if (d.fault == FAULT_LATE) text += ":" + std::to_string(d.faultArg);
+      if (d.noFirmware) text += " firmware=none";
+      if (d.bootloader) text += " bootloader=open";
+      text += "\n";
+    }
+    const BasisState& b = dev.basis;
+    text += "basis estop=" + std::to_string(b.estop) + " eutfail=" + std::to_string(b.eutFail) +
+            " variacerror=" + std::to_string(b.regulationError) + " connection=" + b.c2 + " mode=" + b.c3 + "\n";
+    text += "panel keys-waiting=" + std::to_string(dev.panel.KeysWaiting()) +
+            " edit-waiting=" + std::to_string(dev.panel.EditWaiting()) + " cursor=" + std::to_string(dev.panel.Cursor()) + "\n";
+    WriteFileAtomic(root + "/sim/state.txt", text);
+  }
+
   void WritePanel() {
     std::string text = dev.panel.FileText();
     if (text == panelFile) return;
@@ -616,6 +637,7 @@ int Sim::State::Apply(const std::string& line, std::string& result) {
     return result = "unknown command \"" + verb + "\"", 0;
   }
   WritePanel();
+  WriteState();
   Changed();
   return ok;
 }
@@ -740,6 +762,7 @@ int Sim::Start(const std::string& root, const std::string& scenario, std::string
   gmtime_r(&t, &tm);
   s.dev.panel.SetClock({tm.tm_mday, tm.tm_mon + 1, tm.tm_year % 100, tm.tm_hour, tm.tm_min, tm.tm_sec}, 0);
   s.WritePanel();
+  s.WriteState();
   {
     std::string plugged;
     for (const auto& d : s.dev.All())
@@ -803,7 +826,7 @@ int Sim::PressKey(const std::string& name) { return Command("key " + name); }
 int Sim::Edit(int id, const std::string& value) { return Command("edit " + std::to_string(id) + " " + value); }
 int Sim::Plug(const std::string& device, int plugged) { return Command((plugged ? "plug " : "unplug ") + device); }
 int Sim::Fault(const std::string& device, const std::string& kind, int arg) {
-  return Command("fault " + device + " " + kind + " " + std::to_string(arg));
+  return Command("fault " + device + " " + kind + (arg >= 0 ? " " + std::to_string(arg) : std::string()));
 }
 int Sim::Set(const std::string& device, const std::string& field, const std::string& value) {
   return Command("set " + device + " " + field + " " + value);
