@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     if (!headless) std::fprintf(stderr, "unitsim: no terminal, running headless\n");
     std::fprintf(stderr, "unitsim: serving %s (bus %s, remote %s, pc %s)\n", root.c_str(), sim.BusPath().c_str(),
                  sim.RemotePath().c_str(), sim.PcPath().c_str());
-    while (!g_quit) pause();
+    while (!g_quit) poll(nullptr, 0, 200);  // a signal ends the wait; the check covers one that came early
     sim.Stop();
     return 0;
   }

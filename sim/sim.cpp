@@ -22,6 +22,8 @@
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
+#include <pthread.h>
+#include <csignal>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -772,7 +774,15 @@ int Sim::Start(const std::string& root, const std::string& scenario, std::string
   }
   s.CheckLine(0);
   s.running = 1;
-  s.thread = std::thread([&s] { s.Loop(); });
+  {
+    // The serving thread takes no signals: they stay with the program's own threads (unitsim waits for
+    // SIGTERM in its main thread).
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    s.thread = std::thread([&s] { s.Loop(); });
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  }
   // Everything else is in place when the ports appear, so a peer that waits for the links finds it all.
   if (!PtyLink(s.bus.slaveName, root + "/dev/ttyS2", err) || !PtyLink(s.remote.slaveName, root + "/dev/ttyS1", err) ||
       !PtyLink(s.pc.slaveName, root + "/dev/pc", err)) {
