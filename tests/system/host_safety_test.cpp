@@ -122,6 +122,15 @@ TEST(HostSafety, FileAppletsRunAndUnknownAppletsFail) {
 
   auto record = unit.RecordLines();
   EXPECT_GE(FindLine(record, "cp a.txt b.txt"), 0);
+
+  // The stand-in finds its root from where it lies: one installed in another root records there.
+  const std::string bare = unit.At("yaffs/home/bare");
+  ASSERT_TRUE(InstallBusyboxStandIn(bare));
+  ChildOptions o;
+  o.argv = {bare + "/bin/busybox", "insmod", "y.ko"};
+  EXPECT_EQ(RunChild(o, milliseconds(10000)), 0);
+  EXPECT_EQ(ReadFile(bare + "/record.log"), "insmod y.ko\n");
+  EXPECT_EQ(FindLine(unit.RecordLines(), "insmod y.ko"), -1);
   EXPECT_GT(FindLine(record, "tar -xzf t.tar.gz -C ext"), FindLine(record, "tar -czf t.tar.gz c.txt"));
 }
 

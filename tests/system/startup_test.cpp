@@ -91,6 +91,17 @@ TEST(Startup, StartsInOrderAgainstTheSimulator) {
   int httpd = FindLine(record, "httpd ");
   EXPECT_NE(record[static_cast<size_t>(httpd)].find("127.0.0.1:" + std::to_string(unit.HttpPort())), std::string::npos);
 
+  // The start script run again (as by a restarted controller) leaves the running server alone.
+  const std::string serverPid = ReadFile(unit.At("var/run/httpd.pid"));
+  ChildOptions again;
+  again.argv = {unit.Home() + "/start_webserv.sh"};
+  again.cwd = unit.Home();
+  again.setEnv = {"NEB_UNIT_ROOT=" + unit.Path(), "NEB_HTTP_PORT=" + std::to_string(unit.HttpPort())};
+  EXPECT_EQ(RunChild(again, seconds(10)), 0);
+  EXPECT_EQ(CountLinesStarting(unit.RecordLines(), "httpd "), 1) << unit.Record();
+  EXPECT_EQ(ReadFile(unit.At("var/run/httpd.pid")), serverPid);
+  EXPECT_TRUE(HttpGet(unit.HttpPort(), "/", &page));
+
   // The USB drivers after the web server, in their order; the data flash mounted before both.
   int scsi = FindLine(record, "insmod modules/scsi_wait_scan.ko");
   int ohci = FindLine(record, "insmod modules/ohci-hcd.ko");
@@ -173,7 +184,7 @@ TEST(Startup, MissingWebFolderIsWaitedForThenStartupGoesOn) {
   UnitRoot unit;
   ASSERT_TRUE(unit.Ok()) << unit.Error();
   std::filesystem::remove_all(unit.At("yaffs/home/ext/www"));
-  ASSERT_TRUE(unit.StartSim()) << unit.SimOutput();
+  ASSERT_TRUE(unit.StartSimInProcess()) << unit.Error();
   const auto started = std::chrono::steady_clock::now();
   ASSERT_EQ(unit.StartController(), 0) << unit.ControllerOutput();
 
@@ -184,6 +195,7 @@ TEST(Startup, MissingWebFolderIsWaitedForThenStartupGoesOn) {
   ASSERT_TRUE(WaitFor([&] { return StartupDone(unit); }, seconds(30))) << unit.Record();
   auto action = ReadLines(unit.At("yaffs/home/log/action"));
   EXPECT_GE(FindLine(action, "] Initialize"), 0) << unit.ActionLog();
+  EXPECT_EQ(unit.Sim()->ViolationCount(), 0) << unit.Violations();
   EXPECT_TRUE(GroupAlive(unit.ControllerGroup())) << unit.ControllerOutput();
   EXPECT_FALSE(Crashed(unit.ControllerOutput())) << unit.ControllerOutput();
 }
