@@ -173,8 +173,7 @@ TEST_F(GeneralTest, RemoteBindingOfTheGeneralCodes) {
     strcpy(request.argument, c.argument);
     EXPECT_EQ(GeneralRemote(&request), c.result) << c.code;
     EXPECT_STREQ(request.argument, c.after) << c.code;
-    if (c.result) EXPECT_EQ(request.record, GeneralGetVariable(c.id)) << c.code;
-    else EXPECT_EQ(request.record, nullptr) << c.code;
+    EXPECT_EQ(request.record, c.result ? GeneralGetVariable(c.id) : nullptr) << c.code;
   }
 }
 
