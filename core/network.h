@@ -5,3 +5,5 @@
 int PingTimeSharing(const char* host);
 // The fixed fallback MAC address text (a setting).
 const char* NetworkFallbackMac();
+// Checks the MAC address file at the start of the web exchange. Returns 1.
+int ServerInitMac();

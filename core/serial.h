@@ -3,12 +3,16 @@
 
 #include <cstdint>
 
+struct termios;
+
 extern int FD_TTY;
 extern int FD_REMOTE_TTY;
 
 int ComPortInit();
 int ComPortOpen(const char* path, int flags, int mode);
 int ComPortSetParameters(int fd, int speed, int dataBits, int stopBits, int parity);
+// The line settings that ComPortSetParameters applies, written into t (control characters untouched).
+void ComPortMakeTermios(struct termios* t, int fd, int speed, int dataBits, int stopBits, int parity);
 int ComPortFlush(int fd);
 int ComPortSendChar(int fd, uint8_t byte);
 int ComPortSendString(int fd, const uint8_t* bytes, int length);

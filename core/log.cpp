@@ -1,0 +1,178 @@
+// The two log files "log/action" (levels 0 and 1) and "log/error" (every other level), and their archive:
+// dated folders in "ext/savelog/", at most 50 kept. Lines carry the front panel's clock and the bus
+// address of the module addressed last.
+#include "core/log.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <initializer_list>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/context.h"
+#include "core/format.h"
+#include "core/tools.h"
+#include "platform/platform.h"
+
+uint8_t LOG_VALID = 1;
+uint8_t LOG_SLAVE = 0;
+
+namespace {
+
+constexpr const char* LOG_ACTION = "log/action";
+constexpr const char* LOG_ERROR = "log/error";
+constexpr const char* SAVELOG = "ext/savelog/";
+constexpr long LOG_MAX_BYTES = 250000;
+constexpr long LOG_MIN_FREE_KB = 2000;
+constexpr long LOG_FREE_KB_UNKNOWN = 15000;  // a failed query never archives
+constexpr int SAVELOG_KEEP = 49;             // with the new folder, 50 remain
+
+// Flags, "config.ini" gone, "log/" and both files present: what a start and every archive need.
+void LogPrepare() {
+  LOG_VALID = 1;
+  LOG_SLAVE = 0;
+  unlink("config.ini");
+  if (DIR* d = opendir("log/")) {
+    closedir(d);
+  } else {
+    mkdir("log/", 0777);
+  }
+  for (const char* name : {LOG_ERROR, LOG_ACTION}) {
+    FILE* f = fopen(name, "ae");
+    if (f) {
+      fclose(f);
+    } else {
+      // The daemon runs on without logs; say so once where a person starting it can see it.
+      fprintf(stderr, "nebm7200: cannot write %s: %s\n", name, strerror(errno));
+    }
+  }
+}
+
+// Makes the dated archive folder; a second archive in the same second gets "_2", "_3", ... after the
+// date so it neither overwrites the first nor loses its place in the date order.
+int LogMakeArchiveFolder(char* folder, size_t size) {
+  char base[128];
+  Format(base, sizeof base, "%ssavelog_20%02d-%02d-%02d_%02dH%02dM%02ds", SAVELOG, RTC_VALUES[RTC_YEAR],
+         RTC_VALUES[RTC_MONTH], RTC_VALUES[RTC_DAY], RTC_VALUES[RTC_HOUR], RTC_VALUES[RTC_MINUTE],
+         RTC_VALUES[RTC_SECOND]);
+  for (int n = 1; n < 100; ++n) {
+    if (n == 1) {
+      Format(folder, size, "%s/", base);
+    } else {
+      Format(folder, size, "%s_%d/", base, n);
+    }
+    if (mkdir(folder, 0777) == 0) return 1;
+    if (errno != EEXIST) return 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int Log(const char* message, int level) {
+  if (LOG_VALID == 0) return 1;
+  const char* file = (level == 0 || level == 1) ? LOG_ACTION : LOG_ERROR;
+  long size = 0;
+  if (FILE* f = fopen(file, "ae")) {
+    char time[40];
+    Format(time, sizeof time, "%02d:%02d:%02d ", RTC_VALUES[RTC_HOUR], RTC_VALUES[RTC_MINUTE], RTC_VALUES[RTC_SECOND]);
+    fprintf(f, "%s: [%02X] %s\n", time, static_cast<unsigned>(LOG_SLAVE), message ? message : "");
+    fflush(f);
+    size = ftell(f);
+    fclose(f);
+  }
+  if (level == 0) return 1;
+
+  long freeKb = PlatformFreeKb("/yaffs");
+  if (freeKb < 0) freeKb = LOG_FREE_KB_UNKNOWN;
+  if (freeKb < LOG_MIN_FREE_KB) {
+    Log("Backup Log (not enough Space on mtd3)", 0);
+    LogSave();
+    LogReInit();
+  }
+  if (size > LOG_MAX_BYTES) {
+    Log("Delete Buffer (too big)", 0);
+    LogSave();
+    LogReInit();
+  }
+  return 1;
+}
+
+int LogInt(const char* text, int value, int level) {
+  char line[512];
+  Format(line, sizeof line, "%s %d", text ? text : "", value);
+  return Log(line, level);
+}
+
+int LogF(int level, const char* fmt, ...) {
+  char line[1024];
+  va_list ap;
+  va_start(ap, fmt);
+  FormatV(line, sizeof line, fmt, ap);
+  va_end(ap);
+  return Log(line, level);
+}
+
+int LogInit() {
+  LogPrepare();
+  Log("Start", 2);
+  Log("Start", 1);
+  Log("Initialize", 1);
+  return 1;
+}
+
+int LogReInit() {
+  LogPrepare();
+  return 1;
+}
+
+int LogExit() {
+  Log("Stop", 1);
+  Log("Stop", 2);
+  LogSave();
+  return 1;
+}
+
+int LogIsSavelog(const struct dirent* entry) { return entry != nullptr && strstr(entry->d_name, "20") != nullptr; }
+
+int LogSave() {
+  if (DIR* d = opendir(SAVELOG)) {
+    closedir(d);
+  } else {
+    mkdir(SAVELOG, 0777);
+  }
+
+  struct dirent** list = nullptr;
+  int count = scandir(SAVELOG, &list, LogIsSavelog, ToolsCompareDate);
+  for (int i = 0; i < count; ++i) {
+    if (i >= SAVELOG_KEEP) {
+      char old[400];
+      Format(old, sizeof old, "%s%s", SAVELOG, list[i]->d_name);
+      ToolsDeleteFolder(old);
+    }
+    free(list[i]);
+  }
+  free(list);
+
+  char folder[200] = "";
+  if (!LogMakeArchiveFolder(folder, sizeof folder)) folder[0] = '\0';
+  struct Copy {
+    const char* live;
+    const char* name;
+  };
+  constexpr Copy COPIES[] = {{LOG_ERROR, "error"}, {LOG_ACTION, "action"}, {"slaves", "slaves"}};
+  char copies[3][260];
+  for (size_t i = 0; i < 3; ++i) {
+    Format(copies[i], sizeof copies[i], "%s%s", folder, COPIES[i].name);
+    if (folder[0] != '\0') ToolsCopyFile(COPIES[i].live, copies[i]);
+  }
+  // A live log goes only once its copy exists: a failed copy (flash full, "ext/" missing) keeps it.
+  for (size_t i = 0; i < 2; ++i) {
+    if (folder[0] != '\0' && ToolsIsFileExist(copies[i])) ToolsDeleteFile(COPIES[i].live);
+  }
+  return 1;
+}

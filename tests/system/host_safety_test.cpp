@@ -1,0 +1,132 @@
+// The host unit never changes the machine: the busybox stand-in records the applets that would set the
+// clock, load kernel modules or configure the network and does not run them, hands file applets to the
+// real busybox, and lets "ftpget" reach a loopback server only.
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/support.h"
+
+using namespace nebtest;
+
+namespace {
+
+struct Applet {
+  int status;
+  std::string output;
+};
+
+Applet RunBusybox(const UnitRoot& unit, const std::vector<std::string>& args) {
+  ChildOptions o;
+  o.argv = {unit.At("bin/busybox")};
+  o.argv.insert(o.argv.end(), args.begin(), args.end());
+  o.cwd = unit.Home();
+  o.outPath = unit.At("applet.out");
+  std::remove(o.outPath.c_str());
+  int status = RunChild(o, milliseconds(10000));
+  return {status, ReadFile(o.outPath)};
+}
+
+int CurrentYear() {
+  time_t now = time(nullptr);
+  tm t{};
+  gmtime_r(&now, &t);
+  return t.tm_year + 1900;
+}
+
+bool SomeInterfaceHas(const char* address) {
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return false;
+  bool found = false;
+  for (ifaddrs* i = list; i != nullptr; i = i->ifa_next) {
+    if (i->ifa_addr == nullptr || i->ifa_addr->sa_family != AF_INET) continue;
+    char text[INET_ADDRSTRLEN] = "";
+    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr, text, sizeof text);
+    found = found || std::string(text) == address;
+  }
+  freeifaddrs(list);
+  return found;
+}
+
+}  // namespace
+
+TEST(HostSafety, MachineChangingAppletsAreRecordedAndNotRun) {
+  UnitRoot unit;
+  ASSERT_TRUE(unit.Ok()) << unit.Error();
+  const std::string modulesBefore = ReadFile("/proc/modules");
+  ASSERT_NE(CurrentYear(), 2030);
+
+  const std::vector<std::vector<std::string>> calls = {
+      {"date", "-u", "010100002030.00"},   {"insmod", "x.ko"},
+      {"ifconfig", "eth0", "10.1.2.3"},    {"udhcpc", "-n", "-q"},
+      {"mount", "-t", "vfat", "/dev/sda1", "usb"}, {"umount", "usb"},
+      {"rmmod", "x"},                      {"route", "add", "default", "gw", "10.1.2.1"},
+      {"hwclock", "-w"},                   {"reboot"},
+  };
+  for (const auto& call : calls) {
+    std::string line;
+    for (const auto& a : call) line += (line.empty() ? "" : " ") + a;
+    Applet r = RunBusybox(unit, call);
+    EXPECT_EQ(r.status, 0) << line << ": " << r.output;
+    EXPECT_EQ(r.output, "") << line;
+    auto record = unit.RecordLines();
+    ASSERT_FALSE(record.empty()) << line;
+    EXPECT_EQ(record.back(), line);
+  }
+
+  EXPECT_NE(CurrentYear(), 2030) << "the host clock was set";
+  EXPECT_EQ(ReadFile("/proc/modules"), modulesBefore) << "a kernel module was loaded or removed";
+  EXPECT_FALSE(SomeInterfaceHas("10.1.2.3")) << "an interface was configured";
+}
+
+TEST(HostSafety, FileAppletsRunAndUnknownAppletsFail) {
+  UnitRoot unit;
+  ASSERT_TRUE(unit.Ok()) << unit.Error();
+  ASSERT_TRUE(WriteFile(unit.At("yaffs/home/a.txt"), "content\n"));
+
+  EXPECT_EQ(RunBusybox(unit, {"cp", "a.txt", "b.txt"}).status, 0);
+  EXPECT_EQ(ReadFile(unit.At("yaffs/home/b.txt")), "content\n");
+  EXPECT_EQ(RunBusybox(unit, {"mv", "b.txt", "c.txt"}).status, 0);
+  EXPECT_FALSE(FileExists(unit.At("yaffs/home/b.txt")));
+  EXPECT_EQ(RunBusybox(unit, {"tar", "-czf", "t.tar.gz", "c.txt"}).status, 0);
+  EXPECT_EQ(RunBusybox(unit, {"rm", "c.txt"}).status, 0);
+  EXPECT_EQ(RunBusybox(unit, {"tar", "-xzf", "t.tar.gz", "-C", "ext"}).status, 0);
+  EXPECT_EQ(ReadFile(unit.At("yaffs/home/ext/c.txt")), "content\n");
+  EXPECT_NE(RunBusybox(unit, {"cp", "missing.txt", "d.txt"}).status, 0) << "a failing applet reports its failure";
+
+  Applet unknown = RunBusybox(unit, {"telnetd"});
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_NE(unknown.output.find("applet not found"), std::string::npos);
+
+  auto record = unit.RecordLines();
+  EXPECT_GE(FindLine(record, "cp a.txt b.txt"), 0);
+  EXPECT_GT(FindLine(record, "tar -xzf t.tar.gz -C ext"), FindLine(record, "tar -czf t.tar.gz c.txt"));
+}
+
+TEST(HostSafety, FtpgetReachesOnlyLoopback) {
+  UnitRoot unit;
+  ASSERT_TRUE(unit.Ok()) << unit.Error();
+  const int closed = FreeTcpPort();
+
+  // Refused by the stand-in itself, before any connection: its own message, not the FTP client's.
+  for (const std::string host : {"192.0.2.1", "10.0.0.1", "128.0.0.1", "127.0.0.256", "localhost.example.com",
+                                 "127.0.0.1.example.com", "::1"}) {
+    Applet r = RunBusybox(unit, {"ftpget", "-u", "user", "-p", "pw", host, "local", "remote"});
+    EXPECT_EQ(r.status, 1) << host;
+    EXPECT_NE(r.output.find("only a loopback server"), std::string::npos) << host << ": " << r.output;
+  }
+  // Loopback servers reach the real client (which finds no server on a closed port).
+  for (const std::string host : {"127.0.0.1", "127.1.2.3", "localhost"}) {
+    Applet r = RunBusybox(unit, {"ftpget", "-P", std::to_string(closed), host, "local", "remote"});
+    EXPECT_NE(r.status, 0) << host;
+    EXPECT_EQ(r.output.find("only a loopback server"), std::string::npos) << host << ": " << r.output;
+  }
+  EXPECT_FALSE(FileExists(unit.At("yaffs/home/local")));
+}

@@ -1,0 +1,123 @@
+// The launcher: "./run.sh --headless --root DIR --http-port N" (pointed at this build's programs) brings the
+// unit up, SIGTERM leaves none of its processes, and later starts on the same root work, also after a
+// launcher that was killed outright and left its processes, links, FIFO and pid files behind.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/support.h"
+
+using namespace nebtest;
+using std::chrono::seconds;
+
+namespace {
+
+pid_t IdFromFile(const std::string& path) { return static_cast<pid_t>(atoi(ReadFile(path).c_str())); }
+
+// One run of the launcher and the processes it reports in <root>/var/run.
+struct Launch {
+  pid_t script = 0;
+  pid_t sim = 0;
+  pid_t controllerGroup = 0;
+  pid_t httpd = 0;
+};
+
+class RunScript : public ::testing::Test {
+ protected:
+  UnitRoot unit;
+
+  Launch Start() {
+    ChildOptions o;
+    o.argv = {"/bin/bash", SourcePath("run.sh"), "--headless", "--root", unit.Path(), "--http-port",
+              std::to_string(unit.HttpPort()), "--build-dir", BinaryPath("")};
+    o.outPath = unit.At("run.out");
+    Launch l;
+    l.script = StartChild(o);
+    launches.push_back(l.script);
+    return l;
+  }
+
+  // Up: the logs and the record show a complete start-up and the web server answers.
+  bool Up(Launch* l, int* actionLinesBefore) {
+    bool up = WaitFor(
+        [&] {
+          auto action = ReadLines(unit.At("yaffs/home/log/action"));
+          auto record = unit.RecordLines();
+          int start = FindLine(action, "] Start", *actionLinesBefore);
+          int scsi = FindLine(record, "insmod modules/scsi_wait_scan.ko", recordBefore);
+          std::string page;
+          return start >= 0 && FindLine(action, "] Initialize", start) > start && scsi >= 0 &&
+                 FindLine(record, "insmod modules/ohci-hcd.ko", scsi) > scsi &&
+                 HttpGet(unit.HttpPort(), "/", &page);
+        },
+        seconds(30));
+    l->sim = IdFromFile(unit.At("var/run/unitsim.pid"));
+    l->controllerGroup = IdFromFile(unit.At("var/run/nebm7200.pgid"));
+    l->httpd = IdFromFile(unit.At("var/run/httpd.pid"));
+    *actionLinesBefore = static_cast<int>(ReadLines(unit.At("yaffs/home/log/action")).size());
+    recordBefore = static_cast<int>(unit.RecordLines().size());
+    return up;
+  }
+
+  void ExpectNoneLeft(const Launch& l) {
+    EXPECT_FALSE(ProcessAlive(l.script));
+    EXPECT_FALSE(ProcessAlive(l.sim)) << "simulator " << l.sim;
+    EXPECT_FALSE(GroupAlive(l.controllerGroup)) << "controller group " << l.controllerGroup;
+    EXPECT_FALSE(ProcessAlive(l.httpd)) << "web server " << l.httpd;
+    EXPECT_FALSE(PortOpen(unit.HttpPort()));
+  }
+
+  void TearDown() override {
+    // Whatever a failed test left: the launchers' groups, then what their pid files name.
+    for (pid_t p : launches) StopGroup(p);
+    pid_t g = IdFromFile(unit.At("var/run/nebm7200.pgid"));
+    if (g > 0) StopGroup(g);
+  }
+
+  std::vector<pid_t> launches;
+  int recordBefore = 0;
+};
+
+}  // namespace
+
+TEST_F(RunScript, StartsTheUnitAndStopsEverythingOnSigterm) {
+  ASSERT_TRUE(unit.Ok()) << unit.Error();
+  int actionLines = 0;
+
+  // First start: up, then SIGTERM ends the launcher and everything it started.
+  Launch first = Start();
+  ASSERT_GT(first.script, 0);
+  ASSERT_TRUE(Up(&first, &actionLines)) << ReadFile(unit.At("run.out")) << unit.Record();
+  EXPECT_NE(ReadFile(unit.At("run.out")).find("http://127.0.0.1:" + std::to_string(unit.HttpPort()) + "/"),
+            std::string::npos);
+  EXPECT_GT(first.sim, 0);
+  EXPECT_GT(first.controllerGroup, 0);
+  EXPECT_GT(first.httpd, 0);
+  kill(first.script, SIGTERM);
+  int status = 0;
+  ASSERT_TRUE(WaitChild(first.script, seconds(20), &status)) << ReadFile(unit.At("run.out"));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ExpectNoneLeft(first);
+
+  // Second start on the same root, then the launcher is killed outright: its processes run on and its
+  // links, FIFO and pid files stay behind.
+  Launch second = Start();
+  ASSERT_TRUE(Up(&second, &actionLines)) << ReadFile(unit.At("run.out")) << unit.Record();
+  kill(second.script, SIGKILL);
+  ASSERT_TRUE(WaitChild(second.script, seconds(5), &status));
+
+  // Third start: takes over from the stale state, comes up, and stops cleanly.
+  Launch third = Start();
+  ASSERT_TRUE(Up(&third, &actionLines)) << ReadFile(unit.At("run.out")) << unit.Record();
+  EXPECT_FALSE(ProcessAlive(second.sim));
+  EXPECT_FALSE(GroupAlive(second.controllerGroup));
+  EXPECT_NE(second.httpd, third.httpd);
+  EXPECT_FALSE(ProcessAlive(second.httpd));
+  kill(third.script, SIGTERM);
+  ASSERT_TRUE(WaitChild(third.script, seconds(20), &status));
+  ExpectNoneLeft(third);
+}

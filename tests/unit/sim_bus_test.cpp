@@ -1,0 +1,392 @@
+// The simulator on its bus pty, driven as the controller drives it: frames written to <root>/dev/ttyS2 and the
+// answers read back, with the state the simulator keeps (display, logs, violations).
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+#include "sim/frame.h"
+#include "sim/panel.h"
+#include "sim/sim.h"
+
+namespace {
+
+std::string Hex(const std::string& h) {
+  std::string out;
+  std::istringstream in(h);
+  std::string byte;
+  while (in >> byte) out.push_back(static_cast<char>(std::strtoul(byte.c_str(), nullptr, 16)));
+  return out;
+}
+
+std::string Request(uint8_t address, const std::string& word, const std::string& payload) {
+  return nebsim::FrameBuild(std::string(1, static_cast<char>(address)) + "SN" + word + ":" + payload, 2);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// A temporary unit root with the simulator started on it, and the bus port opened as the controller opens it.
+class SimBus : public ::testing::Test {
+ protected:
+  void SetUp() override { Begin("full"); }
+  void Begin(const std::string& scenario) {
+    char tmpl[] = "/tmp/sim_bus_test.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    root_ = tmpl;
+    std::string error;
+    ASSERT_TRUE(sim_.Start(root_, scenario, &error)) << error;
+    fd_ = open((root_ + "/dev/ttyS2").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd_, 0);
+    termios t{};
+    tcgetattr(fd_, &t);
+    cfmakeraw(&t);
+    cfsetispeed(&t, B115200);
+    cfsetospeed(&t, B115200);
+    tcsetattr(fd_, TCSANOW, &t);
+  }
+  void TearDown() override {
+    if (fd_ >= 0) close(fd_);
+    sim_.Stop();
+    if (!root_.empty()) std::system(("rm -rf " + root_).c_str());
+  }
+
+  void Write(const std::string& bytes) { ASSERT_EQ(write(fd_, bytes.data(), bytes.size()), (ssize_t)bytes.size()); }
+
+  // Reads one answer: a lone byte, or a frame complete by its length byte; "" when none came in time.
+  std::string ReadAnswer(int timeoutMs = 2000) {
+    std::string got;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (!got.empty() && got[0] != nebsim::STX && (got[0] != '@' || got.size() >= 5)) return got;
+      if (got.size() >= 2 && got.size() >= static_cast<size_t>(static_cast<uint8_t>(got[1])) + 4) return got;
+      pollfd p{fd_, POLLIN, 0};
+      poll(&p, 1, 20);
+      char c;
+      while (read(fd_, &c, 1) == 1) got.push_back(c);
+    }
+    return got;
+  }
+  std::string Exchange(const std::string& frame) {
+    Write(frame);
+    return ReadAnswer();
+  }
+  // Waits until the exchange log holds the text, so that silence can be asserted afterwards.
+  bool LogHas(const std::string& text) {
+    return sim_.WaitFor([&] { return sim_.BusLog().find(text) != std::string::npos; }, 3000);
+  }
+  std::string Pending() {
+    std::string got;
+    char c;
+    while (read(fd_, &c, 1) == 1) got.push_back(c);
+    return got;
+  }
+
+  nebsim::Sim sim_;
+  std::string root_;
+  int fd_ = -1;
+};
+
+TEST(SimFrame, ChecksumsAndGoldenFrames) {
+  EXPECT_EQ(nebsim::FrameChecksum("AB", 1), 0x87);
+  EXPECT_EQ(nebsim::FrameChecksum("AB", 2), 0x83);
+  EXPECT_EQ(Request(0x40, "STAT ", ""), Hex("02 09 40 53 4e 53 54 41 54 20 3a 77 03"));
+  EXPECT_EQ(Request(0x30, "SEND ", "W\nN"), Hex("02 0c 30 53 4e 53 45 4e 44 20 3a 57 0a 4e 04 03"));
+  EXPECT_EQ(Request(0xA0, "SEND ", "V\n1\n3\n4\n230\n18\n0"),
+            Hex("02 19 a0 53 4e 53 45 4e 44 20 3a 56 0a 31 0a 33 0a 34 0a 32 33 30 0a 31 38 0a 30 1d 03"));
+  EXPECT_EQ(Request(0x40, "INIT ", "NEB7200\n0000"),
+            Hex("02 15 40 53 4e 49 4e 49 54 20 3a 4e 45 42 37 32 30 30 0a 30 30 30 30 d7 03"));
+  EXPECT_EQ(nebsim::FrameBuild(std::string(), 2), "");
+  EXPECT_EQ(nebsim::FrameBuild(std::string(256, 'x'), 2), "");
+}
+
+TEST(SimFrame, ParserGoesByTheLengthByteAndDropsIdleFragments) {
+  nebsim::FrameParser p;
+  // The checksum of this frame is 0x04, an end byte: only the length byte says where the frame ends.
+  std::string f = Hex("02 0c 30 53 4e 53 45 4e 44 20 3a 57 0a 4e 04 03");
+  int frames = 0;
+  for (char c : f) frames += p.Feed(static_cast<uint8_t>(c), 1) == nebsim::FrameParser::FRAME;
+  EXPECT_EQ(frames, 1);
+  EXPECT_EQ(p.frame().data, std::string("0SNSEND :W\nN"));
+  EXPECT_EQ(p.frame().checksum, 0x04);
+  // Half a frame, then silence: dropped, and the next STX starts a fresh frame.
+  for (char c : f.substr(0, 6)) p.Feed(static_cast<uint8_t>(c), 100);
+  std::string partial;
+  EXPECT_EQ(p.Feed(nebsim::STX, 100 + nebsim::FrameParser::IDLE_GAP_MS), nebsim::FrameParser::NONE);
+  EXPECT_TRUE(p.TakePartial(partial));
+  EXPECT_EQ(partial, f.substr(0, 6));
+  EXPECT_EQ(p.Feed('x', 101 + nebsim::FrameParser::IDLE_GAP_MS), nebsim::FrameParser::NONE);  // the length byte
+}
+
+TEST_F(SimBus, GoldenReplies) {
+  ASSERT_TRUE(sim_.Command("clock 3 3 11 9 5 7 hold"));
+  EXPECT_EQ(Exchange(Hex("02 09 40 53 4e 53 54 41 54 20 3a 77 03")),
+            Hex("02 11 40 30 20 31 20 33 20 33 20 31 31 20 39 20 35 20 37 ee 03"));
+  EXPECT_EQ(Exchange(Hex("02 09 a0 53 4e 53 54 41 54 20 3a d7 03")),
+            Hex("02 0e a0 30 20 30 20 30 20 31 20 30 20 30 20 30 b1 03"));
+  EXPECT_EQ(Exchange(Request(0xA0, "CALIB", "2")), nebsim::FrameBuild("\xA0" "17\nLAB\n4660", 2));
+  EXPECT_EQ(Exchange(Request(0x40, "INIT ", "NEB7200\n0000")), nebsim::FrameBuild("\x40" "2.10\n1\nFront", 2));
+  EXPECT_EQ(Exchange(Request(0x30, "CALIB", "1")), Hex("02 0c 30 30 20 30 20 30 20 30 20 30 20 31 f1 03"));
+  ASSERT_TRUE(sim_.Set("env", "temp", "23"));
+  ASSERT_TRUE(sim_.Set("env", "hum", "45"));
+  EXPECT_EQ(Exchange(Hex("02 09 60 53 4e 53 54 41 54 20 3a 97 03")), Hex("02 0b 60 32 33 20 34 35 20 31 30 31 33 33 03"));
+  EXPECT_EQ(Exchange(Request(0x30, "SEND ", "W\nN")), "\x06");
+  EXPECT_EQ(sim_.ViolationCount(), 0);
+  EXPECT_EQ(ReadFile(root_ + "/sim/violations.log"), "");
+}
+
+TEST_F(SimBus, BadFramesAreRecordedAndNotAnswered) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* violation;
+    bool answered;  // well-framed requests with a bad payload still get their answer
+  };
+  std::string stat = Hex("02 09 40 53 4e 53 54 41 54 20 3a 77 03");
+  std::string badSum = stat;
+  badSum[11] = 0x78;
+  std::string badEnd = stat;
+  badEnd[12] = 0x05;
+  const Case cases[] = {
+      {"bad checksum", badSum, "bad checksum", false},
+      {"bad end byte", badEnd, "bad end byte", false},
+      {"length 0", Hex("02 00 00 03"), "length 0", false},
+      {"unknown address", Request(0x41, "STAT ", ""), "unknown address 41", false},
+      {"unknown word", Request(0x40, "STATS", ""), "unknown command word", false},
+      {"no SN", nebsim::FrameBuild("\x40XXSTAT :", 2), "SN", false},
+      {"stat with payload", Request(0xA0, "STAT ", "x"), "carries a payload", true},
+      {"panel q item", Request(0x40, "SEND ", "q\n1"), "web mirror only", true},
+      {"basis W out of range", Request(0xA0, "SEND ", "W\n3\n0\n0\n0\n1\n1"), "out of range", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int before = sim_.ViolationCount();
+    uint64_t requests = sim_.RequestCount();
+    Write(c.bytes);
+    ASSERT_TRUE(sim_.WaitRequests(requests, 1, 3000));
+    ASSERT_TRUE(sim_.WaitFor([&] { return sim_.ViolationCount() == before + 1; }, 3000));
+    EXPECT_NE(sim_.Violations().back().find(c.violation), std::string::npos) << sim_.Violations().back();
+    if (c.answered) EXPECT_NE(ReadAnswer(), "");
+    else EXPECT_EQ(Pending(), "");
+  }
+  // A frame cut short is dropped once the line is idle.
+  int before = sim_.ViolationCount();
+  Write(stat.substr(0, 7));
+  ASSERT_TRUE(sim_.WaitFor([&] { return sim_.ViolationCount() == before + 1; }, 3000));
+  EXPECT_NE(sim_.Violations().back().find("unfinished frame"), std::string::npos);
+  std::string answer = Exchange(stat);
+  ASSERT_GE(answer.size(), 3u);
+  EXPECT_EQ(answer[2], '\x40');
+  std::string file = ReadFile(root_ + "/sim/violations.log");
+  EXPECT_EQ(static_cast<int>(std::count(file.begin(), file.end(), '\n')), sim_.ViolationCount());
+}
+
+TEST_F(SimBus, KeyIsReportedInOneStatusAndEditsAreFetched) {
+  ASSERT_TRUE(sim_.PressKey("F1"));
+  ASSERT_TRUE(sim_.PressKey("RUN"));
+  auto key = [&]() {
+    std::string a = Exchange(Request(0x40, "STAT ", ""));
+    return a.size() > 4 ? std::atoi(a.substr(3).c_str()) : -1;
+  };
+  EXPECT_EQ(key(), 1);
+  EXPECT_EQ(key(), 7);
+  EXPECT_EQ(key(), 0);
+  ASSERT_TRUE(sim_.Command("edit 12 5"));
+  ASSERT_EQ(Exchange(Request(0x40, "SEND ", "i\n2")), "\x06");
+  EXPECT_EQ(key(), 100);
+  EXPECT_EQ(key(), 100);  // announced until fetched
+  EXPECT_EQ(Exchange(Request(0x40, "RECEI", "")), nebsim::FrameBuild("\x40" "12\n5\n2", 2));
+  EXPECT_EQ(key(), 0);
+  EXPECT_EQ(sim_.ViolationCount(), 0);
+}
+
+TEST_F(SimBus, DisplayIsRebuiltFromAnUpdate) {
+  auto send = [&](const std::string& item) { EXPECT_EQ(Exchange(Request(0x40, "SEND ", item)), "\x06") << item; };
+  send("e");
+  send("d\n1\n1\n Test                                   ");
+  send("d\n3\n4\nTime");
+  send("a\n1\n12\n20\n4\n5\n0\n60\n- Time in minutes \n5min");
+  send("b\n14\n10\n5\nhelp\n2\nOff\tOn");
+  send("k\n10000000000000004");
+  // Until the end of the update the previous screen stays shown.
+  EXPECT_EQ(sim_.PanelLine(1), std::string(40, ' '));
+  send("i\n1");
+  send("f");
+  EXPECT_EQ(sim_.PanelLine(1), " Test                                   ");
+  EXPECT_EQ(sim_.PanelLine(4).substr(2, 4), "Time");
+  EXPECT_EQ(sim_.PanelLine(4).substr(19, 4), "5min");
+  EXPECT_EQ(sim_.PanelLine(5).substr(9, 3), "On ");
+  EXPECT_EQ(sim_.PanelLeds(), "10000000000000004");
+  send("r\n12\n7min");
+  EXPECT_EQ(sim_.PanelLine(4).substr(19, 4), "7min");
+  // A partial redraw outside an update lands at once.
+  send("d\n1\n8\nSoft keys");
+  EXPECT_EQ(sim_.PanelLine(8).substr(0, 9), "Soft keys");
+  std::string file = ReadFile(root_ + "/sim/panel.txt");
+  EXPECT_EQ(file.substr(0, 41), " Test                                   \n");
+  EXPECT_EQ(file.substr(8 * 41), "10000000000000004\n");
+  EXPECT_EQ(sim_.ViolationCount(), 0);
+}
+
+TEST_F(SimBus, AbsentDevicesStaySilent) {
+  ASSERT_TRUE(sim_.Plug("env", 0));
+  Write(Request(0x60, "STAT ", ""));
+  ASSERT_TRUE(LogHas("- 60 absent"));
+  EXPECT_EQ(Pending(), "");
+  ASSERT_TRUE(sim_.Plug("env", 1));
+  EXPECT_EQ(Exchange(Request(0x60, "STAT ", "")).substr(2, 1), "\x60");
+  EXPECT_EQ(sim_.ViolationCount(), 0);
+}
+
+TEST_F(SimBus, FaultsAreAnsweredAsInjected) {
+  const std::string stat = Request(0xA0, "STAT ", "");
+  const std::string good = Hex("02 0e a0 30 20 30 20 30 20 31 20 30 20 30 20 30 b1 03");
+  ASSERT_TRUE(sim_.Command("fault basis nak"));
+  EXPECT_EQ(Exchange(stat), "\x15");
+  ASSERT_TRUE(sim_.Command("fault basis badsum"));
+  std::string a = Exchange(stat);
+  ASSERT_EQ(a.size(), good.size());
+  EXPECT_NE(a[a.size() - 2], good[good.size() - 2]);
+  ASSERT_TRUE(sim_.Command("fault basis badend"));
+  a = Exchange(stat);
+  ASSERT_EQ(a.size(), good.size());
+  EXPECT_EQ(a.back(), 0x05);
+  ASSERT_TRUE(sim_.Command("fault basis wrongaddr"));
+  a = Exchange(stat);
+  EXPECT_EQ(static_cast<uint8_t>(a[2]), 0xB0);
+  ASSERT_TRUE(sim_.Command("fault basis late 40"));
+  EXPECT_EQ(Exchange(stat), good);
+  EXPECT_TRUE(LogHas("(late)"));
+  ASSERT_TRUE(sim_.Command("fault basis silent"));
+  Write(stat);
+  ASSERT_TRUE(LogHas("- A0 silent"));
+  EXPECT_EQ(Pending(), "");
+  ASSERT_TRUE(sim_.Command("fault basis none"));
+  ASSERT_TRUE(sim_.Command("fault basis estop 1"));
+  EXPECT_EQ(Exchange(stat), nebsim::FrameBuild("\xA0" "0 0 0 1 2 0 0", 2));
+  EXPECT_EQ(sim_.ViolationCount(), 0);
+  std::string why;
+  EXPECT_FALSE(sim_.Command("fault basis sideways", &why));
+  EXPECT_NE(why.find("unknown fault"), std::string::npos);
+}
+
+TEST_F(SimBus, ControlFifoTakesCommands) {
+  {
+    std::ofstream fifo(root_ + "/sim/control");
+    fifo << "key F2\nset basis in1v 231\nbogus\n";
+  }
+  ASSERT_TRUE(sim_.WaitFor(
+      [&] {
+        std::string log = ReadFile(root_ + "/sim/control.log");
+        return std::count(log.begin(), log.end(), '\n') == 3;
+      },
+      3000));
+  std::string log = ReadFile(root_ + "/sim/control.log");
+  EXPECT_NE(log.find("ok key F2"), std::string::npos);
+  EXPECT_NE(log.find("error unknown command \"bogus\": bogus"), std::string::npos);
+  EXPECT_EQ(sim_.PanelKeysWaiting(), 1);
+  std::string m = Exchange(Request(0xA0, "RECEI", ""));
+  EXPECT_EQ(m.substr(3, 7), "231 50 ");
+}
+
+TEST_F(SimBus, RemoteCableRelaysOnlyWithMatchingLineSettings) {
+  auto openRaw = [](const std::string& path, speed_t speed) {
+    int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    termios t{};
+    tcgetattr(fd, &t);
+    cfmakeraw(&t);
+    cfsetispeed(&t, speed);
+    cfsetospeed(&t, speed);
+    tcsetattr(fd, TCSANOW, &t);
+    return fd;
+  };
+  int ctl = openRaw(root_ + "/dev/ttyS1", B9600);
+  int pc = openRaw(root_ + "/dev/pc", B9600);
+  ASSERT_GE(ctl, 0);
+  ASSERT_GE(pc, 0);
+  auto readAll = [](int fd, size_t want) {
+    std::string got;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (got.size() < want && std::chrono::steady_clock::now() < deadline) {
+      pollfd p{fd, POLLIN, 0};
+      poll(&p, 1, 20);
+      char buf[64];
+      ssize_t n = read(fd, buf, sizeof buf);
+      if (n > 0) got.append(buf, static_cast<size_t>(n));
+    }
+    return got;
+  };
+  ASSERT_EQ(write(pc, "*IDN?\r", 6), 6);
+  EXPECT_EQ(readAll(ctl, 6), "*IDN?\r");
+  ASSERT_EQ(write(ctl, "OK\r", 3), 3);
+  EXPECT_EQ(readAll(pc, 3), "OK\r");
+  // The PC end switches to another speed: nothing passes, and the log says why.
+  close(pc);
+  pc = openRaw(root_ + "/dev/pc", B19200);
+  ASSERT_EQ(write(ctl, "lost", 4), 4);
+  EXPECT_TRUE(LogHas("line settings differ: ttyS1 9600 8N1, pc 19200 8N1"));
+  EXPECT_TRUE(LogHas("4 bytes dropped"));
+  char c;
+  EXPECT_EQ(read(pc, &c, 1), -1);
+  close(ctl);
+  close(pc);
+  EXPECT_EQ(sim_.ViolationCount(), 0);
+}
+
+TEST_F(SimBus, CouplingIoCommandsBetweenFrames) {
+  // Write channel 0 of the C-Short adapter, read it back; then a read of a module that is not there.
+  Write("aaa#2000AA");
+  EXPECT_EQ(Exchange("aaa@2000"), "@20AA");
+  uint64_t requests = sim_.RequestCount();
+  Write("aaa@4100");
+  ASSERT_TRUE(sim_.WaitRequests(requests, 1, 3000));
+  EXPECT_EQ(Pending(), "");
+  ASSERT_TRUE(sim_.Set("ecm", "read", "55"));
+  EXPECT_EQ(Exchange("aaa@2000"), "@2055");
+  // A frame right after a command is still a frame.
+  EXPECT_EQ(Exchange("aaa$07" + Request(0x30, "SEND ", "W\nN")), "\x06");
+  EXPECT_EQ(sim_.ViolationCount(), 0);
+  // Anything else outside a frame is reported once when the line goes idle.
+  Write(Hex("01 00 ff 40 40"));
+  ASSERT_TRUE(sim_.WaitFor([&] { return sim_.ViolationCount() == 1; }, 3000));
+  EXPECT_NE(sim_.Violations()[0].find("01 00 ff 40 40"), std::string::npos);
+}
+
+TEST(SimScenario, EmptyAndFileScenarios) {
+  char tmpl[] = "/tmp/sim_scn_test.XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string root = tmpl;
+  {
+    std::ofstream f(root + "/scn");
+    f << "# panel and basis only\npanel version=2.20\nbasis serial=1300 name=\"LAB 2\"\nfault basis nak\n";
+  }
+  nebsim::Sim sim;
+  std::string error;
+  ASSERT_TRUE(sim.Start(root, root + "/scn", &error)) << error;
+  EXPECT_NE(sim.BusLog().find("plugged: panel basis"), std::string::npos) << sim.BusLog();
+  sim.Stop();
+  ASSERT_TRUE(sim.Start(root, "empty", &error)) << error;
+  EXPECT_NE(sim.BusLog().find("plugged: none"), std::string::npos);
+  sim.Stop();
+  {
+    std::ofstream f(root + "/bad");
+    f << "toaster colour=red\n";
+  }
+  EXPECT_FALSE(sim.Start(root, root + "/bad", &error));
+  EXPECT_NE(error.find("bad:1: unknown device"), std::string::npos) << error;
+  std::system(("rm -rf " + root).c_str());
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+// Web exchange files, controller side: batches of requests, the screen mirror, remote answers, the
+// identity file, and many web-program runs appending while the controller takes batches over.
+#include "core/web_exchange.h"
+
+#include "core/context.h"
+#include "core/format.h"
+
+#include <sys/time.h>
+#include <sys/wait.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/unit/web_root.h"
+
+namespace {
+
+using nebtest::FileExists;
+using nebtest::ReadFile;
+using nebtest::WriteFile;
+using std::chrono::milliseconds;
+
+class Exchange : public WebRoot {
+ protected:
+  void SetUp() override {
+    WebRoot::SetUp();
+    ServerInit();
+  }
+  void TearDown() override {
+    ServerInit();  // closes a screen stream left open
+    WebRoot::TearDown();
+  }
+  // Writes a request file as the web program does, dated far enough back that nobody writes to it.
+  void Requests(const std::string& text) {
+    ASSERT_TRUE(WriteFile(Tmp("vestra.action"), text));
+    timeval old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimes(Tmp("vestra.action").c_str(), old), 0);
+  }
+  struct Taken {
+    int code;
+    std::string data;
+  };
+  Taken Take() {
+    char buf[SERVER_REQUEST_SIZE];
+    int code = ServerGetVestra(buf, sizeof buf);
+    return {code, buf};
+  }
+  void ClientSpeaks() {
+    Requests("MENU\nNEXT_COM\n");
+    EXPECT_EQ(Take().code, WEB_REQUEST_MENU);
+    EXPECT_EQ(ServerTalvorIsSpeaking(), 1);
+  }
+};
+
+TEST_F(Exchange, ABatchIsTakenOneRequestPerCallThenEndsAndTheNextIsTakenOver) {
+  Requests("STAT 7 1 18 12 26 10 0 0\nNEXT_COM\nRECEI 46;1234;1\nNEXT_COM\nMENU\nNEXT_COM\n");
+  Taken t = Take();
+  EXPECT_EQ(t.code, WEB_REQUEST_STAT);
+  EXPECT_EQ(t.data, "7 1 18 12 26 10 0 0\n");
+  EXPECT_FALSE(FileExists(Tmp("vestra.action")));
+  t = Take();
+  EXPECT_EQ(t.code, WEB_REQUEST_RECEI);
+  EXPECT_EQ(t.data, "46\n1234\n1\n");
+  EXPECT_EQ(Take().code, WEB_REQUEST_MENU);
+  Requests("REMOTE V?\nNEXT_COM\n");  // arrives while the batch is still in work
+  EXPECT_EQ(Take().code, WEB_REQUEST_NONE);
+  EXPECT_FALSE(FileExists(Tmp("vestra.action.tmp")));
+  EXPECT_EQ(ServerIntern.batchLine, 0);
+  t = Take();
+  EXPECT_EQ(t.code, WEB_REQUEST_REMOTE);
+  EXPECT_EQ(t.data, "V?\n");
+}
+
+TEST_F(Exchange, RequestWordsAndTheirData) {
+  struct Case {
+    std::string request;
+    int code;
+    std::string data;
+  };
+  const Case cases[] = {
+      {"exit\n", WEB_REQUEST_EXIT, ""},
+      {"REMOTE+VNOM=55&x\n", WEB_REQUEST_REMOTE, "VNOM 55 x\n"},
+      {"REMOTE\rVNOM?\n", WEB_REQUEST_REMOTE, "VNOM?\n"},
+      {"DELP x\n", WEB_REQUEST_NONE, ""},
+      {"stat 1\n", WEB_REQUEST_NONE, ""},
+      {"E\n", WEB_REQUEST_NONE, ""},  // shorter than two characters: the request is dropped
+      {"STAT\n", WEB_REQUEST_STAT, ""},
+      {"  MENU x\n", WEB_REQUEST_MENU, "x\n"},
+  };
+  for (const Case& c : cases) {
+    Requests(c.request + "NEXT_COM\n");
+    Taken t = Take();
+    EXPECT_EQ(t.code, c.code) << c.request;
+    EXPECT_EQ(t.data, c.data) << c.request;
+    EXPECT_EQ(Take().code, WEB_REQUEST_NONE);  // the batch ends
+    EXPECT_EQ(ServerIntern.batchLine, 0);
+  }
+}
+
+TEST_F(Exchange, AnOverLongRequestIsRefusedAndTheRestOfItsBatchIsStillTaken) {
+  std::string longText = "REMOTE LRN " + std::string(1200, 'x') + "\n";
+  Requests("STAT 1\nNEXT_COM\n" + longText + "NEXT_COM\nRECEI 5;6;1\nNEXT_COM\n");
+  EXPECT_EQ(Take().code, WEB_REQUEST_STAT);
+  Taken t = Take();
+  EXPECT_EQ(t.code, WEB_REQUEST_NONE);
+  EXPECT_EQ(t.data, "");
+  t = Take();
+  EXPECT_EQ(t.code, WEB_REQUEST_RECEI);
+  EXPECT_EQ(t.data, "5\n6\n1\n");
+  // 999 characters still fit.
+  std::string longest = "REMOTE " + std::string(991, 'y') + "\n";
+  ASSERT_EQ(longest.size(), 999u);
+  EXPECT_EQ(Take().code, WEB_REQUEST_NONE);
+  Requests(longest + "NEXT_COM\n");
+  t = Take();
+  EXPECT_EQ(t.code, WEB_REQUEST_REMOTE);
+  EXPECT_EQ(t.data.size(), 992u);
+}
+
+TEST_F(Exchange, AFreshBatchIsKeptUntilQuietSoALateLineIsNotLost) {
+  ASSERT_TRUE(WriteFile(Tmp("vestra.action"), "STAT 1\nNEXT_COM\nSTAT 2\n"));  // the second still being written
+  EXPECT_EQ(Take().code, WEB_REQUEST_STAT);
+  EXPECT_EQ(Take().code, WEB_REQUEST_NONE);
+  // The web program that opened the file before the take-over writes the rest of its line now.
+  FILE* late = fopen(Tmp("vestra.action.tmp").c_str(), "a");
+  ASSERT_NE(late, nullptr);
+  fputs("NEXT_COM\nMENU\nNEXT_COM\n", late);
+  fclose(late);
+  Taken t = Take();
+  EXPECT_EQ(t.code, WEB_REQUEST_STAT);
+  EXPECT_EQ(t.data, "2\n");
+  EXPECT_EQ(Take().code, WEB_REQUEST_MENU);
+  EXPECT_TRUE(nebtest::WaitFor([&] { return Take().code == WEB_REQUEST_NONE && !FileExists(Tmp("vestra.action.tmp")); },
+                               milliseconds(3000)));
+}
+
+TEST_F(Exchange, NothingIsMirroredBeforeAClientHasSpoken) {
+  ServerSetVestraBegin();
+  ServerSetVestra("e", nullptr);
+  ServerSetVestra("d\n1\n1\nMenu", nullptr);
+  ServerSetVestraEnd();
+  ServerSetVestra("f", nullptr);
+  ServerSetVestra("r", "46");
+  EXPECT_FALSE(FileExists(Tmp("vestra.send")));
+  EXPECT_FALSE(FileExists(Tmp("vestra.ctrltmp")));
+  EXPECT_EQ(ServerIntern.sendState, WEB_SEND_LINES);
+}
+
+TEST_F(Exchange, AScreenUpdateReplacesTheMirrorInOneRenameAndSingleLinesAreAppended) {
+  ClientSpeaks();
+  ServerSetVestra("k", "old");
+  ASSERT_TRUE(WriteFile(Tmp("vestra.ctrltmp"), "stale half screen\n"));
+  ServerSetVestraBegin();
+  EXPECT_EQ(ServerIntern.sendState, WEB_SEND_BEGIN);
+  ServerSetVestra("e", nullptr);
+  ServerSetVestra("d\n1\n1\nGeneral", nullptr);
+  EXPECT_EQ(ReadFile(Tmp("vestra.send")), "old k\n");  // the screen is not visible half-written
+  ServerSetVestraEnd();
+  ServerSetVestra("f", nullptr);
+  EXPECT_EQ(ReadFile(Tmp("vestra.send")), "e\nd\n1\n1\nGeneral\nf\n");
+  EXPECT_FALSE(FileExists(Tmp("vestra.ctrltmp")));
+  EXPECT_EQ(ServerIntern.sendState, WEB_SEND_LINES);
+  ServerSetVestra("2", "r\n46");
+  EXPECT_EQ(ReadFile(Tmp("vestra.send")), "e\nd\n1\n1\nGeneral\nf\nr\n46 2\n");
+}
+
+TEST_F(Exchange, AMirrorNobodyCollectsIsResetAt50000Bytes) {
+  ClientSpeaks();
+  std::string text(999, 'a');
+  for (int i = 0; i < 50; ++i) ServerSetVestra(text.c_str(), nullptr);
+  EXPECT_EQ(ReadFile(Tmp("vestra.send")).size(), 50000u);
+  ServerSetVestra(text.c_str(), nullptr);
+  EXPECT_FALSE(FileExists(Tmp("vestra.send")));
+  ServerSetVestra("k", nullptr);
+  EXPECT_EQ(ReadFile(Tmp("vestra.send")), "k\n");
+}
+
+TEST_F(Exchange, RemoteAnswersAndStartUp) {
+  EXPECT_EQ(ServerSetVestraRemote("55", nullptr), 1);
+  EXPECT_EQ(ServerSetVestraRemote("B", "ST"), 1);
+  EXPECT_EQ(ReadFile(Tmp("vestra.remote")), "55\nST B\n");
+  for (const char* f : {"vestra.action", "vestra.action.tmp", "vestra.send", "vestra.ctrltmp"})
+    ASSERT_TRUE(WriteFile(Tmp(f), "x\n"));
+  ClientSpeaks();
+  CopyText(DEVICE_FULL_NAME, "NEB7200 BASIS");
+  CopyText(PACKET_VERSION, "1.47");
+  CopyText(SERIALNB, "0042");
+  ServerInit();
+  for (const char* f : {"vestra.action", "vestra.action.tmp", "vestra.send", "vestra.ctrltmp"})
+    EXPECT_FALSE(FileExists(Tmp(f))) << f;
+  EXPECT_EQ(ServerTalvorIsSpeaking(), 0);
+  EXPECT_EQ(ReadFile(Tmp("identity")), "NEB7200 BASIS\nNEB-7200 1.47\n0042\n");
+}
+
+// Fifty web-program runs at once append their requests while the controller takes batches over: every
+// request arrives exactly once and whole.
+TEST_F(Exchange, ConcurrentWebRunsLoseAndTearNoRequest) {
+  const std::string vestra = nebtest::BinaryPath("vestra");
+  ASSERT_TRUE(FileExists(vestra)) << vestra;
+  const int runs = 50;
+  std::vector<pid_t> children;
+  for (int i = 0; i < runs; ++i) {
+    nebtest::ChildOptions o;
+    o.argv = {vestra};
+    // Long requests (about 900 characters) make a torn line likely if a line were written in pieces.
+    o.setEnv = {"QUERY_STRING=STAT+" + std::to_string(i) + "+" + std::string(900, static_cast<char>('a' + i % 26)),
+                "ASAN_OPTIONS=detect_leaks=0"};
+    o.unsetEnv = {"CONTENT_LENGTH"};
+    pid_t pid = nebtest::StartChild(o);
+    ASSERT_GT(pid, 0);
+    children.push_back(pid);
+  }
+  std::map<int, int> seen;
+  bool torn = false;
+  auto collect = [&] {
+    char buf[SERVER_REQUEST_SIZE];
+    int code;
+    while ((code = ServerGetVestra(buf, sizeof buf)) != WEB_REQUEST_NONE) {
+      int n = -1;
+      char fill = 0;
+      std::string data(buf);
+      if (code != WEB_REQUEST_STAT || sscanf(buf, "%d %c", &n, &fill) != 2 || n < 0 || n >= runs) {
+        torn = true;
+        continue;
+      }
+      std::string expected = std::to_string(n) + " " + std::string(900, static_cast<char>('a' + n % 26)) + "\n";
+      torn = torn || data != expected;
+      ++seen[n];
+    }
+  };
+  for (pid_t pid : children) {
+    int status = 0;
+    while (!nebtest::WaitChild(pid, milliseconds(20), &status)) collect();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_TRUE(nebtest::WaitFor(
+      [&] {
+        collect();
+        return static_cast<int>(seen.size()) == runs && !FileExists(Tmp("vestra.action")) &&
+               !FileExists(Tmp("vestra.action.tmp"));
+      },
+      milliseconds(10000)));
+  EXPECT_FALSE(torn);
+  EXPECT_EQ(static_cast<int>(seen.size()), runs);
+  for (const auto& [n, count] : seen) EXPECT_EQ(count, 1) << "request " << n;
+}
+
+}  // namespace

@@ -1,0 +1,555 @@
+// The web program, run by the web server once per HTTP request. It reads one request (the body of a
+// POST or the query string), hands screen-mirror requests, key and value messages and remote commands to
+// the controller through the exchange files in "/var/tmp/", returns the mirrored screen and the remote
+// answers, answers the identity queries itself and serves three small pages of its own: the remote box,
+// the statistics frame and the diagnostic command page. All state lives in the exchange files; every run
+// ends with exit status 0.
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/format.h"
+#include "execution/html.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr size_t REQUEST_SIZE = 1000;  // a request holds at most 999 characters
+constexpr const char* ACTION = "/var/tmp/vestra.action";
+constexpr const char* FOLLOW = "/var/tmp/vestra.follow";
+constexpr const char* SEND = "/var/tmp/vestra.send";
+constexpr const char* SEND_TMP = "/var/tmp/vestra.send.tmp";
+constexpr const char* REMOTE = "/var/tmp/vestra.remote";
+constexpr const char* REMOTE_TMP = "/var/tmp/vestra.remote.tmp";
+constexpr const char* IDENTITY = "/var/tmp/identity";
+constexpr const char* BUSYBOX = "/bin/busybox";
+
+// Request files are RAM on the board: when the controller is not taking them over, requests are dropped
+// rather than grown without end (the controller's mirror has the same limit).
+constexpr long REQUEST_FILE_MAX = 50000;
+
+// The diagnostic page: what a program may run for and how much of its output reaches the page.
+constexpr int DIAGNOSTIC_TIME_MS = 5000;
+constexpr size_t DIAGNOSTIC_OUTPUT_MAX = 64 * 1024;
+
+const char* Mapped(const char* path, char* out, size_t size) { return PlatformPath(path, out, size); }
+
+FILE* OpenStream(const char* path, const char* mode) {
+  char mapped[512];
+  Mapped(path, mapped, sizeof mapped);
+  if (mapped[0] == '\0') return nullptr;
+  return fopen(mapped, mode);
+}
+
+int Exists(const char* path) {
+  FILE* f = OpenStream(path, "re");
+  if (f == nullptr) return 0;
+  fclose(f);
+  return 1;
+}
+
+// Files are deleted only when they exist (tested by opening them for reading).
+void Delete(const char* path) {
+  if (!Exists(path)) return;
+  char mapped[512];
+  unlink(Mapped(path, mapped, sizeof mapped));
+}
+
+// Hands a file over to its new name with busybox "mv" in a child that is waited for.
+void Move(const char* source, const char* destination) {
+  char from[512];
+  char to[512];
+  Mapped(source, from, sizeof from);
+  Mapped(destination, to, sizeof to);
+  if (from[0] == '\0' || to[0] == '\0') return;
+  const char* argv[] = {"busybox", "mv", from, to, nullptr};
+  PlatformRunChild(BUSYBOX, argv, 1);
+}
+
+long SizeOf(const char* path) {
+  char mapped[512];
+  struct stat st {};
+  if (stat(Mapped(path, mapped, sizeof mapped), &st) != 0) return 0;
+  return static_cast<long>(st.st_size);
+}
+
+// Appends data with one write on an appending descriptor, so that concurrent runs never interleave
+// their lines and the controller never takes over half a line.
+void Append(const char* path, const char* data, size_t size) {
+  if (SizeOf(path) > REQUEST_FILE_MAX) return;
+  char mapped[512];
+  Mapped(path, mapped, sizeof mapped);
+  if (mapped[0] == '\0') return;
+  int fd = open(mapped, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  ssize_t w;
+  do {
+    w = write(fd, data, size);
+  } while (w < 0 && errno == EINTR);
+  close(fd);
+}
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// The first white-space separated word of text.
+std::string_view FirstWord(std::string_view text) {
+  size_t b = 0;
+  while (b < text.size() && IsSpace(text[b])) ++b;
+  size_t e = b;
+  while (e < text.size() && !IsSpace(text[e])) ++e;
+  return text.substr(b, e - b);
+}
+
+void Out(const char* text) { fputs(text, HTML_FD); }
+void OutEscaped(const char* text) { HtmlEscapedWrite(HTML_FD, text); }
+
+// An answer, escaped for the page, with every tab as " [TAB] " and every line feed as "<BR>".
+void OutPageText(const char* text) {
+  char one[2] = {0, 0};
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p == '\t') {
+      Out(" [TAB] ");
+    } else if (*p == '\n') {
+      Out("<BR>");
+    } else {
+      one[0] = *p;
+      OutEscaped(one);
+    }
+  }
+}
+
+}  // namespace
+
+void VestraInitText() { Out("Content-type: text/plain\n\n"); }
+void VestraInitHtml() { Out("Content-type: text/html\n\n"); }
+
+// Reads the request into buffer (REQUEST_SIZE bytes) and maps its characters; returns its length.
+size_t VestraGetRequest(char* buffer) {
+  memset(buffer, 0, REQUEST_SIZE);
+  size_t n = 0;
+  const char* length = getenv("CONTENT_LENGTH");
+  if (length != nullptr) {
+    long announced = 0;
+    if (sscanf(length, "%ld", &announced) != 1) announced = 0;
+    if (announced > static_cast<long>(REQUEST_SIZE - 1)) announced = REQUEST_SIZE - 1;
+    while (n < static_cast<size_t>(announced > 0 ? announced : 0)) {
+      char c;
+      ssize_t r = read(0, &c, 1);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) break;  // a body shorter than announced is taken as far as it goes
+      buffer[n++] = c;
+      if (c == '\n') break;
+    }
+    buffer[n] = '\0';
+    n = strlen(buffer);
+  }
+  if (n == 0) {
+    const char* query = getenv("QUERY_STRING");
+    if (query != nullptr) n = CopyText(buffer, REQUEST_SIZE, query);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    char& c = buffer[i];
+    if (c == '&' || c == '+' || c == '=') c = ' ';
+    if (c == '\r') c = '\n';
+  }
+  // A request is one line: nothing after its first line end reaches the controller, so a request
+  // cannot smuggle further requests (or the separator line) into the request file.
+  char* end = static_cast<char*>(memchr(buffer, '\n', n));
+  if (end != nullptr) {
+    end[1] = '\0';
+    n = static_cast<size_t>(end + 1 - buffer);
+  }
+  return n;
+}
+
+// 0 when the first word of text is an identity query, answered here (also when it cannot be); 1 when
+// the text is to be forwarded. In a page the line is escaped.
+int VestraGetId(const char* text, int page = 0) {
+  std::string_view word = FirstWord(text);
+  int wanted = 0;
+  if (word.find("FID") != std::string_view::npos) {
+    wanted = 1;
+  } else if (word.find("ID") != std::string_view::npos) {
+    wanted = 2;
+  } else if (word.find("SIN") != std::string_view::npos) {
+    wanted = 3;
+  }
+  if (wanted == 0) return 1;
+  FILE* id = OpenStream(IDENTITY, "re");
+  if (id == nullptr) return 0;
+  char line[200];
+  for (int i = 1; i <= wanted; ++i) {
+    if (fgets(line, sizeof line, id) == nullptr) {
+      fclose(id);
+      return 0;
+    }
+  }
+  fclose(id);
+  if (page) {
+    OutEscaped(line);
+  } else {
+    Out(line);
+  }
+  return 0;
+}
+
+void VestraTransmitRequest(const char* request) {
+  char line[REQUEST_SIZE + 16];
+  int n = Format(line, sizeof line, "%s\nNEXT_COM\n", request);
+  Append(ACTION, line, static_cast<size_t>(n));
+}
+
+// 0 when an answer was read into destination (REQUEST_SIZE bytes), 1 when none came.
+int VestraGetRemoteCommand(char* destination) {
+  destination[0] = '\0';
+  for (int i = 0; i < 5; ++i) {
+    if (Exists(REMOTE)) {
+      Move(REMOTE, REMOTE_TMP);
+      break;
+    }
+    PlatformSleepMs(100);
+  }
+  FILE* answer = OpenStream(REMOTE_TMP, "re");
+  if (answer == nullptr) return 1;
+  char line[999];
+  size_t total = 0;
+  bool any = false;
+  while (fgets(line, sizeof line, answer) != nullptr) {
+    size_t n = strlen(line);
+    any = any || n > 0;
+    if (total + n > REQUEST_SIZE - 1) break;
+    memcpy(destination + total, line, n + 1);
+    total += n;
+  }
+  fclose(answer);
+  Delete(REMOTE_TMP);
+  return any ? 0 : 1;
+}
+
+void VestraSend() {
+  Delete(SEND_TMP);
+  if (Exists(SEND)) Move(SEND, SEND_TMP);
+  FILE* mirror = OpenStream(SEND_TMP, "re");
+  if (mirror == nullptr) return;
+  char block[4096];
+  size_t n;
+  while ((n = fread(block, 1, sizeof block, mirror)) > 0) fwrite(block, 1, n, HTML_FD);
+  fclose(mirror);
+  Out("\r");
+}
+
+void VestraMove() {
+  if (Exists(SEND)) Move(SEND, SEND_TMP);
+}
+void VestraRemove() { Delete(SEND_TMP); }
+void VestraErase() {
+  Delete(SEND);
+  Delete(SEND_TMP);
+}
+void VestraRemoveRemote() {
+  Delete(REMOTE);
+  Delete(REMOTE_TMP);
+}
+
+// FOLLOW appends a piece of a long request; ENDF appends the last piece and the separator and hands the
+// whole request to the controller. It is appended to the request file with one write, so requests that
+// other clients appended meanwhile are kept; an assembled request holding a separator line of its own
+// is refused, since it would be taken as several requests.
+void VestraFollow(const char* text, std::string_view word) {
+  if (word == "FOLLOW") {
+    Append(FOLLOW, text, strlen(text));
+    return;
+  }
+  char line[REQUEST_SIZE + 16];
+  int n = Format(line, sizeof line, "%s\nNEXT_COM\n", text);
+  Append(FOLLOW, line, static_cast<size_t>(n));
+  FILE* follow = OpenStream(FOLLOW, "re");
+  if (follow == nullptr) return;
+  static char whole[REQUEST_FILE_MAX + 2 * REQUEST_SIZE];
+  size_t size = fread(whole, 1, sizeof whole - 1, follow);
+  bool fits = fgetc(follow) == EOF;
+  fclose(follow);
+  Delete(FOLLOW);
+  whole[size] = '\0';
+  const char* separator = strstr(whole, "\nNEXT_COM\n");
+  bool single = whole[0] != '\0' && separator != nullptr && separator + 10 == whole + size &&
+                strncmp(whole, "NEXT_COM\n", 9) != 0;
+  if (fits && single) Append(ACTION, whole, size);
+}
+
+// Runs one program of the diagnostic page through busybox, without a shell, with standard input from
+// /dev/null, and copies its output into the page (bounded in time and in size).
+void VestraRunDiagnostic(const char* const argv[]) {
+  char program[512];
+  Mapped(BUSYBOX, program, sizeof program);
+  if (program[0] == '\0') return;
+  int pipes[2];
+  if (pipe2(pipes, O_CLOEXEC) != 0) return;
+  pid_t pid = fork();
+  if (pid < 0) {
+    close(pipes[0]);
+    close(pipes[1]);
+    return;
+  }
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (null >= 0) dup2(null, 0);
+    dup2(pipes[1], 1);
+    execv(program, const_cast<char* const*>(argv));
+    _exit(127);
+  }
+  close(pipes[1]);
+  uint32_t start = PlatformTicks();
+  size_t copied = 0;
+  char block[1025];
+  for (;;) {
+    int left = DIAGNOSTIC_TIME_MS - static_cast<int>(PlatformTicks() - start) * 10;
+    if (left <= 0) break;
+    pollfd p{pipes[0], POLLIN, 0};
+    int ready = poll(&p, 1, left);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    ssize_t n = read(pipes[0], block, sizeof block - 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (copied + static_cast<size_t>(n) > DIAGNOSTIC_OUTPUT_MAX) n = static_cast<ssize_t>(DIAGNOSTIC_OUTPUT_MAX - copied);
+    block[n] = '\0';
+    // A NUL byte in the output ends what this block shows; the page stays text.
+    OutPageText(block);
+    copied += static_cast<size_t>(n);
+    if (copied >= DIAGNOSTIC_OUTPUT_MAX) break;
+  }
+  close(pipes[0]);
+  kill(pid, SIGKILL);  // a program still running at the limit is stopped; one that ended is not there
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+void VestraInterface(const char* text) {
+  static constexpr std::string_view ALLOWED[] = {"ls", "cat", "echo", "ps", "du", "df", "cd", "kill"};
+  char head[20];
+  CopyText(head, sizeof head, text);
+  std::string_view word = FirstWord(head);
+  bool allowed = false;
+  for (std::string_view a : ALLOWED) allowed = allowed || word == a;
+
+  Out("<BODY>\n");
+  Out("<BR>\n");
+  Out("VSKL Gate <BR>");
+  HtmlFormBeg("vestra.cgi");
+  HtmlFormInput("INTERDIT", "text", "", nullptr, 0);
+  HtmlFormInput(nullptr, "submit", "Send", nullptr, 0);
+  Out("</FORM>\n");
+  Out("<BR>\n");
+  Out(">");
+  OutEscaped(text);
+  Out("< <BR>");
+  if (!allowed) {
+    Out("Invalid command.");
+  } else if (word != "cd") {
+    // Every word of the text is one argument; the first is the program's name (busybox's applet).
+    static char words[REQUEST_SIZE];
+    CopyText(words, sizeof words, text);
+    const char* argv[REQUEST_SIZE / 2 + 3];
+    size_t argc = 0;
+    argv[argc++] = "busybox";
+    char* p = words;
+    while (*p != '\0' && argc < sizeof argv / sizeof argv[0] - 1) {
+      while (*p != '\0' && IsSpace(*p)) *p++ = '\0';
+      if (*p == '\0') break;
+      argv[argc++] = p;
+      while (*p != '\0' && !IsSpace(*p)) ++p;
+    }
+    argv[argc] = nullptr;
+    // Absolute paths name the unit's own file system, as every path of the system does.
+    static char paths[REQUEST_SIZE / 2 + 3][512];
+    for (size_t i = 2; i < argc; ++i)
+      if (argv[i][0] == '/') argv[i] = PlatformPath(argv[i], paths[i], sizeof paths[i]);
+    fflush(HTML_FD);
+    VestraRunDiagnostic(argv);
+  }
+  Out("</BODY>\n");
+}
+
+void VestraGo(const char* text) {
+  Out("<BODY>\n");
+  if (FirstWord(text) == "STATS") {
+    HtmlFile(100, 80, "home/statistics/stat.html", "center");
+  } else {
+    Out("Where?\r\n");
+  }
+  Out("</BODY>\n");
+}
+
+// The text of a result character of the remote language.
+const char* VestraErrorText(char code) {
+  switch (code) {
+    case '3': return "Invalid argument";
+    case '4': return "Query expected";
+    case ':': return "Unknown header";
+    case 'N': return "Not in RUN mode";
+    case 'R': return "Only on RUN mode";
+    case 'e': return "Empty";
+    case 'l': return "Only on local mode";
+    case 'r': return "Only on remote mode";
+    default: return "Unknow command error";
+  }
+}
+
+// request holds "REMBOX" and the text; the word becomes "REMOTE" and "%3F" in the text becomes "?".
+void VestraRemoteBox(char* request, size_t wordAt, size_t textAt) {
+  memcpy(request + wordAt, "REMOTE", 6);
+  char* text = request + textAt;
+  char* w = text;
+  for (const char* r = text; *r != '\0';) {
+    if (r[0] == '%' && r[1] == '3' && r[2] == 'F') {
+      *w++ = '?';
+      r += 3;
+    } else {
+      *w++ = *r++;
+    }
+  }
+  *w = '\0';
+
+  char value[REQUEST_SIZE * 6];
+  HtmlEscape(value, sizeof value, text);
+  Out("<BODY>\n");
+  Out("<BR>\n");
+  Out("VSKL Remote Box <BR>");
+  HtmlFormBeg("vestra.cgi");
+  HtmlFormInput("REMBOX", "text", value, nullptr, 0);
+  HtmlFormInput(nullptr, "submit", "Send", nullptr, 0);
+  Out("</FORM>\n");
+  Out("<BR>\n");
+  Out(">");
+  OutEscaped(text);
+  Out("< <BR>");
+  if (VestraGetId(text, 1) == 0) {
+    Out("</BODY>\n");
+    return;
+  }
+  VestraTransmitRequest(request);
+  if (strchr(text, '?') != nullptr) {
+    fflush(HTML_FD);
+    static char answer[REQUEST_SIZE];
+    if (VestraGetRemoteCommand(answer) == 0) {
+      OutPageText(answer);
+    } else {
+      PlatformSleepMs(500);
+      VestraRemoveRemote();
+      VestraTransmitRequest("REMOTE E?");
+      PlatformSleepMs(400);
+      VestraGetRemoteCommand(answer);
+      if (answer[0] == '0') {
+        Out("<BR> OK: No error");
+      } else {
+        Out("<BR> ERROR: ");
+        Out(VestraErrorText(answer[0]));
+        Out("<BR> ERROR code: >");
+        OutEscaped(answer);
+        Out("<");
+      }
+    }
+  }
+  Out("</BODY>\n");
+}
+
+// The build date as dd.mm.yyyy.
+void VestraVersion() {
+  static constexpr const char* MONTHS = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  const char* date = __DATE__;  // "Mmm dd yyyy"
+  int month = 0;
+  for (int i = 0; i < 12; ++i)
+    if (strncmp(MONTHS + 3 * i, date, 3) == 0) month = i + 1;
+  int day = atoi(date + 4);
+  int year = atoi(date + 7);
+  char text[16];
+  Format(text, sizeof text, "%02d.%02d.%04d", day, month, year);
+  Out(text);
+}
+
+int main() {
+  if (!PlatformInit()) {
+    // Without its platform the program touches no file; it still answers.
+    VestraInitText();
+    return 0;
+  }
+  static char request[REQUEST_SIZE];
+  size_t length = VestraGetRequest(request);
+
+  size_t begin = 0;
+  while (begin < length && IsSpace(request[begin])) ++begin;
+  size_t end = begin;
+  while (end < length && !IsSpace(request[end])) ++end;
+  char word[REQUEST_SIZE];
+  CopyText(word, sizeof word, "");
+  memcpy(word, request + begin, end - begin);
+  word[end - begin] = '\0';
+  // The text starts one separator after the word.
+  size_t textAt = end < length ? end + 1 : length;
+  const char* text = request + textAt;
+  std::string_view w(word);
+
+  if (length == 0) {
+    VestraInitText();
+    Out("No command!\r\n");
+  } else if (w == "R") {
+    VestraInitText();
+    VestraSend();
+  } else if (w == "REMOTE") {
+    VestraInitText();
+    VestraRemoveRemote();
+    if (VestraGetId(text) != 0) {
+      VestraTransmitRequest(request);
+      if (strchr(text, '?') != nullptr) {
+        static char answer[REQUEST_SIZE];
+        if (VestraGetRemoteCommand(answer) == 0) Out(answer);
+      }
+    }
+  } else if (w == "ERASE") {
+    VestraInitText();
+    VestraErase();
+  } else if (w == "INTERDIT") {
+    VestraInitHtml();
+    VestraInterface(text);
+  } else if (w == "MOVE") {
+    VestraInitText();
+    VestraMove();
+  } else if (w == "REMOVE") {
+    VestraInitText();
+    VestraRemove();
+  } else if (w == "STAT" || w == "RECEI" || w == "MENU") {
+    VestraInitText();
+    VestraTransmitRequest(request);
+  } else if (w == "GO") {
+    VestraInitHtml();
+    VestraGo(text);
+  } else if (w == "REMBOX") {
+    VestraInitHtml();
+    VestraRemoveRemote();
+    VestraRemoteBox(request, begin, textAt);
+  } else if (w == "FOLLOW" || w == "ENDF") {
+    VestraInitText();
+    VestraFollow(text, w);
+  } else if (w == "VERSION") {
+    VestraInitText();
+    VestraVersion();
+  } else {
+    VestraInitText();
+    char line[REQUEST_SIZE + 40];
+    Format(line, sizeof line, "This is not a command: %s\r\n", word);
+    Out(line);
+    VestraTransmitRequest(request);
+  }
+  fflush(HTML_FD);
+  return 0;
+}
