@@ -251,7 +251,7 @@ int SettingsFileWrite(const char* word, int firstId, int lines, SettingsLookup l
     Variable* v = lookup(firstId + k);
     if (v != nullptr) {
       RefreshText(v);
-      Variable2SavedString(v, line);
+      Variable2SavedString(v, line, sizeof line);
     }
     // The settings line ends with the line feed; a record that wrote none still takes exactly one line.
     size_t n = strlen(line);
@@ -353,85 +353,9 @@ int GeneralRemote(RemoteRequest* request) {
   return 0;
 }
 
-// STUB (owned elsewhere): the parameter record, the logs, the shell tools, the protocol list and the general
-// rules. Weak stand-ins with the plain behaviour, removed when those modules are built.
+// STUB (owned elsewhere): the protocol list and the general rules. Weak stand-ins, removed when those
+// modules are built.
 #define NEB_WEAK __attribute__((weak))
-namespace {
-int TypeScale(int type) { return type == '2' ? 1000 : type == 'A' ? 10 : type == 'B' ? 100 : 1; }
-bool IsFloatType(int type) { return type == '2' || type == 'A' || type == 'B'; }
-void Clamp(Variable* v) {
-  if (v->type == '3') return;
-  if (v->intValue > v->max) v->intValue = v->max;
-  if (v->intValue < v->min) v->intValue = v->min;
-  if (IsFloatType(v->type)) v->floatValue = static_cast<float>(v->intValue) / static_cast<float>(TypeScale(v->type));
-}
-}  // namespace
-NEB_WEAK int VariableValue2String(Variable* v) {
-  if (v->type == '1') Format(v->text, sizeof v->text, "%d", v->intValue);
-  else if (v->type == '2') Format(v->text, sizeof v->text, "%.3f", static_cast<double>(v->floatValue));
-  else if (v->type == 'A') Format(v->text, sizeof v->text, "%.1f", static_cast<double>(v->floatValue));
-  else if (v->type == 'B') Format(v->text, sizeof v->text, "%.2f", static_cast<double>(v->floatValue));
-  return 1;
-}
-NEB_WEAK int VariableSetValue(Variable* v, const char* text, int value, float fvalue) {
-  if (text != nullptr) {
-    CopyText(v->text, text);
-    if (v->type == '1') v->intValue = atoi(text);
-    if (IsFloatType(v->type)) v->intValue = static_cast<int>(static_cast<float>(atof(text)) * static_cast<float>(TypeScale(v->type)) + 0.5f);
-  } else if (value != 0 || !IsFloatType(v->type)) {
-    v->intValue = value;
-  } else {
-    v->intValue = static_cast<int>(fvalue * static_cast<float>(TypeScale(v->type)) + 0.5f);
-  }
-  Clamp(v);
-  if (v->type != '3') VariableValue2String(v);
-  return 1;
-}
-NEB_WEAK int VariableSetIntValue(Variable* v, int value) { return VariableSetValue(v, nullptr, value, 0.0f); }
-NEB_WEAK int VariableGetIntValue(const Variable* v) { return v->type == '3' ? VariableGetPositionInList(v, nullptr) : v->intValue; }
-NEB_WEAK int VariableMake(int id, Variable* v, int type, const char* text, int min, int max, int visible, int unit,
-                          const char* choices) {
-  *v = Variable{};
-  v->id = id;
-  v->type = type;
-  v->min = min;
-  v->max = max;
-  v->visible = visible;
-  v->unit = unit;
-  v->choices = choices;
-  if (text != nullptr) return VariableSetValue(v, text, 0, 0.0f);
-  if (type == '3') {
-    CopyText(v->text, "No value");
-    if (choices != nullptr) {
-      size_t n = strcspn(choices, "\t");
-      Format(v->text, sizeof v->text, "%.*s", static_cast<int>(n), choices);
-    }
-    return 1;
-  }
-  return VariableSetValue(v, nullptr, min, static_cast<float>(min) / static_cast<float>(TypeScale(type)));
-}
-NEB_WEAK int Variable2SavedString(const Variable* v, char* line) {
-  Format(line, 200, "%d %d %d %d %d %d %s\n", v->id, v->type, v->visible, v->min, v->max, v->unit, v->text);
-  return 1;
-}
-NEB_WEAK int VariableFromSavedString(Variable* v, const char* line) {
-  int id = 0, type = 0, visible = 0, min = 0, max = 0, unit = 0, used = 0;
-  if (sscanf(line, "%d %d %d %d %d %d %n", &id, &type, &visible, &min, &max, &unit, &used) < 6 || id != v->id ||
-      type != v->type) {
-    LogF(2, "Bad Variable Placement (VariableFromSavedString): %d", id);
-    return 0;
-  }
-  v->visible = visible;
-  v->min = min;
-  v->max = max;
-  v->unit = unit;
-  return VariableSetValue(v, line + used, 0, 0.0f);
-}
-NEB_WEAK int Log(const char*, int) { return 1; }
-NEB_WEAK int LogF(int, const char*, ...) { return 1; }
-NEB_WEAK int ToolsDeleteFolder(const char*) { return 1; }
-NEB_WEAK int ToolsCopyFolder(const char*, const char*) { return 1; }
-NEB_WEAK int ToolsDeleteFile(const char*) { return 1; }
 NEB_WEAK int RunLogList(ControllerContext*, int) { return 1; }
 NEB_WEAK int GeneralTestVariable(int) { return 0; }
 NEB_WEAK int GeneralVariableModif(ControllerContext*) { return 0; }

@@ -23,7 +23,7 @@ InterfaceStruct INTERFACE_STR = {};
 
 namespace {
 
-constexpr int SEND_BUFFER = 1000;
+constexpr size_t SEND_BUFFER = LCD_ITEM_SIZE;
 
 int DefaultPanelStatus(char* dst) { return P3Status(SlaveGetId(PANEL_FAMILY), dst) == 1 ? 1 : 0; }
 int DefaultPanelReceive(char* dst) {
@@ -100,7 +100,7 @@ int InterfaceSendCommand(ControllerContext* ctx, int outputMask, char command) {
       outputMask &= OUTPUT_WEB;
       break;
     case 'e': case 'f': case 'o':
-      LcdvarCommand2String(command, text);
+      LcdvarCommand2String(command, text, sizeof text);
       break;
     case 'i': {
       if (ctx == nullptr) return 1;
@@ -114,10 +114,10 @@ int InterfaceSendCommand(ControllerContext* ctx, int outputMask, char command) {
       break;
     }
     case 'j':
-      LcdvarParameters2String(INTERFACE_STR.contrast, INTERFACE_STR.brightness, text);
+      LcdvarParameters2String(INTERFACE_STR.contrast, INTERFACE_STR.brightness, text, sizeof text);
       break;
     case 'k':
-      LcdvarLeds2String(INTERFACE_STR.leds, text);
+      LcdvarLeds2String(INTERFACE_STR.leds, text, sizeof text);
       // A pulse is sent once.
       for (int i = 0; i < LED_COUNT; ++i)
         if (INTERFACE_STR.leds[i] == '4') INTERFACE_STR.leds[i] = '0';
@@ -156,23 +156,23 @@ int InterfaceSendLcdscreen(ControllerContext* ctx, int outputMask) {
   char text[SEND_BUFFER];
   for (int line = first; line <= last; ++line) {
     if (ctx->screen.lines[line - 1][0] == '\0') continue;
-    if (Lcdscreen2String(&ctx->screen, text, line)) InterfaceSend(text, outputMask);
+    if (Lcdscreen2String(&ctx->screen, text, sizeof text, line)) InterfaceSend(text, outputMask);
   }
   return 1;
 }
 
 int InterfaceSendLcdvar(ControllerContext* ctx, int outputMask, int index) {
   if (index < 0 || index >= LCD_FIELDS) return 1;
-  const Lcdvar* f = &ctx->fields.fields[index];
+  Lcdvar* f = &ctx->fields.fields[index];
   if (FieldHidden(f) || !LcdvarIsPrintable(f)) return 1;
   char text[SEND_BUFFER];
   text[0] = '\0';
-  if (!LcdvarVar2String(f, text)) return 1;
+  if (!LcdvarVar2String(f, text, sizeof text)) return 1;
   // An empty item (a choice text that is not in its list) would be an empty message to the panel.
   if (text[0] != '\0') InterfaceSend(text, outputMask);
   if (f->nameColumn != 0 && f->nameLine != 0 && f->name[0] != '\0') {
     text[0] = '\0';
-    if (LcdvarName2String(f, text) && text[0] != '\0') InterfaceSend(text, outputMask);
+    if (LcdvarName2String(f, text, sizeof text) && text[0] != '\0') InterfaceSend(text, outputMask);
   }
   return 1;
 }
@@ -200,7 +200,7 @@ int InterfaceSendNewValueId(ControllerContext* ctx, int outputMask, int id) {
   if (f->kind == 'c') return 1;
   char text[SEND_BUFFER];
   text[0] = '\0';
-  if (LcdvarModif2String(f, text) && text[0] != '\0') InterfaceSend(text, outputMask);
+  if (LcdvarModif2String(f, text, sizeof text) && text[0] != '\0') InterfaceSend(text, outputMask);
   return 1;
 }
 
@@ -553,108 +553,12 @@ int InterfaceExit(ControllerContext* ctx) {
   return 1;
 }
 
-// STUB (owned elsewhere): the bus link, the slave table, the web exchange files, the remote line and
-// language, the serial port, the clock, the shut-down and the screen model's encoders. Weak stand-ins,
-// removed when those modules are built.
+// STUB (owned elsewhere): the remote line and language, and the shut-down. Weak stand-ins, removed when
+// those modules are built.
 #define NEB_WEAK __attribute__((weak))
-NEB_WEAK int P3Status(int, char* reply) { reply[0] = '\0'; return 0; }
-NEB_WEAK int P3Receive(int, char* reply, uint8_t*) { reply[0] = '\0'; return 0; }
-NEB_WEAK int P3Send(int, const char*) { return 0; }
-NEB_WEAK int SlaveGetId(int) { return 0; }
-NEB_WEAK int ServerInit() { return 1; }
-NEB_WEAK int ServerGetVestra(char* buffer, int) { buffer[0] = '\0'; return 0; }
-NEB_WEAK int ServerSetVestra(const char*, const char*) { return 1; }
-NEB_WEAK int ServerSetVestraBegin() { return 1; }
-NEB_WEAK int ServerSetVestraEnd() { return 1; }
-NEB_WEAK int ServerSetVestraRemote(const char*, const char*) { return 1; }
 NEB_WEAK RemoteInternStruct REMOTE_INTERN = {};
 NEB_WEAK int RemotePolling(char* dst) { dst[0] = '\0'; return 0; }
 NEB_WEAK int RemoteInit() { return 1; }
 NEB_WEAK int RemoteReadCommand(char*, int32_t* code, char* args, uint32_t) { *code = 0; args[0] = '\0'; return '1'; }
 NEB_WEAK int RemoteSetDescription(const char*, int32_t) { return 1; }
-NEB_WEAK int FD_REMOTE_TTY = -1;
-NEB_WEAK int ComPortSendChar(int, uint8_t) { return 1; }
-NEB_WEAK int32_t RTC_VALUES[6] = {};
-NEB_WEAK int SetRtc() { return 1; }
 NEB_WEAK int StopAllSlaves(ControllerContext*) { return 1; }
-NEB_WEAK int LcdvarInits(Lcdvars* f) {
-  f->count = 0;
-  f->cursor = 1;
-  f->changedId = 0;
-  for (Lcdvar& v : f->fields) {
-    v = Lcdvar{};
-    v.shown = 1;
-    v.kind = 'Z';
-  }
-  return 1;
-}
-NEB_WEAK int LcdscreenInit(Lcdscreen* s) {
-  s->part = 0;
-  s->page = 1;
-  s->popup = 0;
-  s->measured = 0;
-  s->limit = 0;
-  s->topRefresh = 1;
-  CopyText(s->topText, "-");
-  for (auto& line : s->lines) line[0] = '\0';
-  return 1;
-}
-NEB_WEAK int LcdvarIsHide(const Lcdvar* f) { return f->variable != nullptr ? f->variable->visible == 0 : f->shown == 0; }
-NEB_WEAK int LcdvarIsEditable(const Lcdvar* f) { return f->kind == 'a' || f->kind == 'b' || f->kind == 'c'; }
-NEB_WEAK int LcdvarIsPrintable(const Lcdvar* f) { return f->kind != '\0' && strchr("abcdghmnp", f->kind) != nullptr; }
-NEB_WEAK int LcdvarVar2String(const Lcdvar* f, char* b) {
-  const Variable* v = f->variable;
-  if (f->kind == 'a' && v != nullptr)
-    Format(b, SEND_BUFFER, "a\n%c\n%d\n%d\n%d\n%d\n%d\n%d\n%s\n%s", v->type == '3' ? '3' : '1', v->id, f->valueColumn,
-           f->valueLine, f->width, v->min, v->max, f->help, v->text);
-  else if (f->kind == 'b' && v != nullptr)
-    Format(b, SEND_BUFFER, "b\n%d\n%d\n%d\n%s\n%d\n%s", v->id, f->valueColumn, f->valueLine, f->help,
-           VariableGetPositionInList(v, nullptr), v->choices != nullptr ? v->choices : "");
-  else
-    Format(b, SEND_BUFFER, "d\n%d\n%d\n%s", f->valueColumn, f->valueLine, v != nullptr ? v->text : f->help);
-  return 1;
-}
-NEB_WEAK int LcdvarName2String(const Lcdvar* f, char* b) {
-  Format(b, SEND_BUFFER, "d\n%d\n%d\n%s", f->nameColumn, f->nameLine, f->name);
-  return 1;
-}
-NEB_WEAK int LcdvarCommand2String(char letter, char* b) { b[0] = letter; b[1] = '\0'; return 1; }
-NEB_WEAK int LcdvarParameters2String(int c, int l, char* b) { Format(b, 64, "j\n%d\n%d", c, l); return 1; }
-NEB_WEAK int LcdvarLeds2String(const char* leds, char* b) { Format(b, 64, "k\n%s", leds); return 1; }
-NEB_WEAK int LcdvarPosition2Cursor(Lcdvars* f, int position) {
-  int seen = 0;
-  for (int i = 0; i < f->count && i < LCD_FIELDS; ++i) {
-    if (!LcdvarIsEditable(&f->fields[i]) || LcdvarIsHide(&f->fields[i])) continue;
-    if (++seen == position) {
-      f->cursor = i + 1;
-      return f->cursor;
-    }
-  }
-  return f->cursor;
-}
-NEB_WEAK int LcdvarModif2String(const Lcdvar* f, char* b) {
-  if (f->kind == 'a') Format(b, SEND_BUFFER, "r\n%d\n%s", f->variable->id, f->variable->text);
-  else Format(b, SEND_BUFFER, "r\n%d\n%d", f->variable->id, VariableGetPositionInList(f->variable, nullptr));
-  return 1;
-}
-NEB_WEAK int LcdvarString2Lcdvars(Lcdvars* f, const char* text) {
-  int id = atoi(text);
-  const char* value = strchr(text, '\n');
-  if (value == nullptr) return 0;
-  char copy[64];
-  CopyText(copy, value + 1);
-  copy[strcspn(copy, "\n")] = '\0';
-  for (int i = 0; i < f->count && i < LCD_FIELDS; ++i) {
-    Variable* v = f->fields[i].variable;
-    if (v == nullptr || v->id != id) continue;
-    VariableSetValue(v, copy, 0, 0.0f);
-    f->changedId = id;
-    return 1;
-  }
-  return 0;
-}
-NEB_WEAK int Lcdscreen2String(const Lcdscreen* s, char* b, int line) {
-  if (line < 1 || line > LCD_LINES || s->lines[line - 1][0] == '\0') return 0;
-  Format(b, SEND_BUFFER, "d\n1\n%d\n%s", line, s->lines[line - 1]);
-  return 1;
-}

@@ -93,17 +93,7 @@ void VariacAdjust() {
     VariableSetIntValue(GeneralGetVariable(50), 1);
   }
   POWER.lastVariacLevel = level;
-  BasisSendRecord record{};
-  record.letter = 'V';
-  if (POWER.variacSelection == 1) {
-    record.values[0] = 1; record.values[1] = 3; record.values[2] = 4;
-  } else {
-    record.values[0] = 2; record.values[1] = 1; record.values[2] = 2;
-  }
-  record.values[3] = level;
-  record.values[4] = abs(steps);
-  record.longValue = 0;
-  MENU_CALLS.basisSend(&record);
+  MENU_CALLS.variacSend(level, abs(steps), POWER.variacSelection);
 }
 
 // The keys a common pop-up answers; 0 when the pop-up leaves the key to the owner, 1 when it took it
@@ -228,7 +218,7 @@ void TopItemText(ControllerContext* ctx, int code, char* out, size_t size) {
 
 }  // namespace
 
-MenuCalls MENU_CALLS = {BasisModuleP3Send};
+MenuCalls MENU_CALLS = {BasisModuleSetVariac};
 
 int GetScreen(ControllerContext* ctx, int screenPart) {
   ctx->screen.part = screenPart;
@@ -393,88 +383,8 @@ const char* GeneralGetMode(int testMode) {
   return GenStringGet(testMode + 1, GROUP_MS);
 }
 
-// STUB (owned elsewhere): the display texts, the basis module's variac request and last status, the USB
-// export, the test run, the USB state and the frame drawing of the screen model. Weak stand-ins, removed
-// when those modules are built.
+// STUB (owned elsewhere): the USB export and the test run. Weak stand-ins, removed when those modules
+// are built.
 #define NEB_WEAK __attribute__((weak))
-NEB_WEAK int CtrlStrInit(int) { return 1; }
-NEB_WEAK int GenStringInit(int) { return 1; }
-NEB_WEAK const char* CtrlStrGet(int, int) { return ""; }
-NEB_WEAK const char* GenStringGet(int, int) { return ""; }
-NEB_WEAK BasisModuleStatus BasisModuleLastState = {};
-NEB_WEAK int BasisModuleP3Send(const BasisSendRecord*) { return 0; }
 NEB_WEAK int CopyRunLogToUsb(ControllerContext*) { return 1; }
 NEB_WEAK int Run(ControllerContext*) { return 0; }
-NEB_WEAK int USBState() { return 0; }
-namespace {
-void PutText(Lcdscreen* s, int line, int column, const char* text, int width) {
-  char* l = s->lines[line - 1];
-  if (l[0] == '\0') {
-    memset(l, ' ', LCD_COLUMNS);
-    l[LCD_COLUMNS] = '\0';
-  }
-  for (int i = 0; text[i] != '\0' && i < width && column + i <= LCD_COLUMNS; ++i) l[column - 1 + i] = text[i];
-}
-void PutChar(Lcdscreen* s, int line, int column, char c) {
-  if (line < 1 || line > LCD_LINES || column < 1 || column > LCD_COLUMNS) return;
-  char one[2] = {c, '\0'};
-  PutText(s, line, column, one, 1);
-}
-}  // namespace
-NEB_WEAK int LcdscreenMakeTop(Lcdscreen* s, const char* left, const char* right) {
-  if (left != nullptr) PutText(s, 1, 2, left, 17);
-  if (right != nullptr) PutText(s, 1, 40 - static_cast<int>(strlen(right)), right, 17);
-  return 1;
-}
-NEB_WEAK int LcdscreenMakeBottom(Lcdscreen* s, const char* const keys[6], const char* const message[2]) {
-  for (int line = 7; line <= 8; ++line) {
-    memset(s->lines[line - 1], ' ', LCD_COLUMNS);
-    s->lines[line - 1][LCD_COLUMNS] = '\0';
-  }
-  for (int i = 0; keys != nullptr && i < 6; ++i) {
-    if (keys[i] == nullptr || keys[i][0] == '\0') continue;
-    int length = static_cast<int>(strlen(keys[i]));
-    int n = 1;
-    while (7 * n - 2 < length) ++n;
-    if (i + n > 6) continue;
-    int start = 7 * (i + 1) - 6;
-    int width = 7 * n - 2;
-    int end = start + width - 1;
-    for (int c = start; c <= end; ++c) PutChar(s, 7, c, static_cast<char>(0xE3));
-    if (start > 1) {
-      PutChar(s, 7, start - 1, static_cast<char>(0xE7));
-      PutChar(s, 8, start - 1, static_cast<char>(0xE5));
-    }
-    if (end < 40) {
-      PutChar(s, 7, end + 1, static_cast<char>(0xE6));
-      PutChar(s, 8, end + 1, static_cast<char>(0xE4));
-    }
-    PutText(s, 8, start + (width - length) / 2, keys[i], width);
-  }
-  for (int m = 0; message != nullptr && m < 2; ++m) {
-    if (message[m] == nullptr) continue;
-    int length = static_cast<int>(strlen(message[m]));
-    if (length >= 1 && length <= 40) PutText(s, 7 + m, 1 + (40 - length) / 2, message[m], length);
-  }
-  return 1;
-}
-NEB_WEAK int LcdscreenBottomCode(Lcdscreen*, const int[6], int) { return 1; }
-NEB_WEAK int LcdscreenMakeBox(Lcdscreen* s, int left, int top, int right, int bottom) {
-  for (int line = top + 1; line < bottom; ++line) {
-    PutChar(s, line, left, static_cast<char>(0xE5));
-    PutChar(s, line, right, static_cast<char>(0xE4));
-  }
-  PutChar(s, top, left, static_cast<char>(0xE7));
-  PutChar(s, top, right, static_cast<char>(0xE6));
-  PutChar(s, bottom, left, static_cast<char>(0xEC));
-  PutChar(s, bottom, right, static_cast<char>(0xEB));
-  for (int c = left + 1; c < right; ++c) {
-    PutChar(s, top, c, static_cast<char>(0xE3));
-    PutChar(s, bottom, c, static_cast<char>(0xEA));
-  }
-  return 1;
-}
-NEB_WEAK int LcdscreenMakeLine(Lcdscreen* s, int first, int last, int line, char c) {
-  for (int col = first; col <= last; ++col) PutChar(s, line, col, c);
-  return 1;
-}

@@ -15,10 +15,10 @@ int GetTopInfo(ControllerContext* ctx);
 int LoadMode(ControllerContext* ctx);
 int InitLanguage(int language);
 const char* GeneralGetMode(int testMode);
-struct BasisSendRecord;
-// The seam to the basis module's variac request; the default is the real one. Tests put a double here.
+// The seam to the basis module's variac request (level, steps, variac 1 internal or 2 external); the
+// default is the real one. Tests put a double here.
 struct MenuCalls {
-  int (*basisSend)(const BasisSendRecord* record);
+  int (*variacSend)(int level, int steps, int variac);
 };
 extern MenuCalls MENU_CALLS;
 

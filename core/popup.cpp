@@ -189,7 +189,7 @@ void DrawKeyRow(Lcdscreen* s, const PopupEntry& e) {
     message[1] = CtrlStrGet(e.message, GROUP_MB2);
   }
   if (!any && message[0] == nullptr && message[1] == nullptr) return;
-  LcdscreenMakeBottom(s, keys, message);
+  LcdscreenMakeBottom(s, keys[0], keys[1], keys[2], keys[3], keys[4], keys[5], message[0], message[1]);
 }
 
 void DrawEntry(Lcdscreen* s, const PopupEntry& e) {

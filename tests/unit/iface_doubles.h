@@ -208,6 +208,10 @@ class Fixture : public ::testing::Test {
     TEST_MODES = rows;
     GeneralInitVars();
     FakeInitVars();
+    InitLanguage(1);
+    // A clock already taken: the first clock of a status would set the system clock, which a test never does.
+    const int32_t clock[6] = {1, 1, 11, 0, 0, 0};
+    for (int i = 0; i < 6; ++i) RTC_VALUES[i] = clock[i];
     INTERFACE_STR = InterfaceStruct{};
     INTERFACE_STR.contrast = 50;
     INTERFACE_STR.brightness = 100;

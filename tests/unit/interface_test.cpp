@@ -66,7 +66,6 @@ TEST_F(InterfaceTest, RemoteLineParsedAndTheErrorQueryKeepsTheResult) {
 }
 
 TEST_F(InterfaceTest, StatusWithEditsFetchesTheValuesInTheSameCall) {
-  RTC_VALUES[0] = 0;
   io.panelStatus = {"107 2 3 3 11 9 5 7"};
   io.panelReceive = {"103\n66\n2"};
   EXPECT_EQ(InterfaceGetMessage(&ctx, 1), 2);

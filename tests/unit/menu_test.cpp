@@ -13,9 +13,9 @@
 
 namespace {
 
-std::vector<BasisSendRecord> SENT;
-int RecordBasis(const BasisSendRecord* r) {
-  SENT.push_back(*r);
+std::vector<std::vector<int>> SENT;  // level, steps, variac of each variac request
+int RecordVariac(int level, int steps, int variac) {
+  SENT.push_back({level, steps, variac});
   return 1;
 }
 uint32_t TICKS = 0;
@@ -26,7 +26,7 @@ class MenuTest : public doubles::Fixture {
   void SetUp() override {
     doubles::Fixture::SetUp();
     savedMenu = MENU_CALLS;
-    MENU_CALLS.basisSend = RecordBasis;
+    MENU_CALLS.variacSend = RecordVariac;
     SENT.clear();
     savedPlatform = PLATFORM_CALLS;
     PLATFORM_CALLS.ticks = FakeTicks;
@@ -245,9 +245,9 @@ TEST_F(MenuTest, VariacAdjustment) {
   if (!doubles::ListPositionsWork()) GTEST_SKIP() << "needs the choice-list lookup of the parameter record";
   struct Case { int u1; int selection; uint32_t connected; int measured; int target; std::vector<int> sent; int selectionAfter; };
   const Case cases[] = {
-      {230, 1, 1, 200, 230, {1, 3, 4, 230, 18}, 1},
-      {230, 2, 2, 200, 230, {2, 1, 2, 230, 39}, 2},
-      {230, 1, 2, 200, 230, {2, 1, 2, 230, 18}, 2},  // only the external variac is there
+      {230, 1, 1, 200, 230, {230, 18, 1}, 1},
+      {230, 2, 2, 200, 230, {230, 39, 2}, 2},
+      {230, 1, 2, 200, 230, {230, 18, 2}, 2},  // only the external variac is there
       {230, 1, 0, 200, 230, {}, 1},                   // no variac at all
       {0, 1, 1, 200, 230, {}, 1},                     // no input voltage: nothing is sent
       {12, 1, 1, 200, 230, {}, 1},
@@ -270,9 +270,7 @@ TEST_F(MenuTest, VariacAdjustment) {
       continue;
     }
     ASSERT_EQ(SENT.size(), 1u);
-    EXPECT_EQ(SENT[0].letter, 'V');
-    for (size_t i = 0; i < c.sent.size(); ++i) EXPECT_EQ(SENT[0].values[i], c.sent[i]) << i;
-    EXPECT_EQ(SENT[0].longValue, 0);
+    EXPECT_EQ(SENT[0], c.sent);
     EXPECT_EQ(POWER.lastVariacLevel, c.target);
     EXPECT_EQ(POWER.variacSelection, c.selectionAfter);
   }
@@ -285,7 +283,7 @@ TEST_F(MenuTest, TopLineMessageLivesOnePeriod) {
   ctx.flags = FLAG_RUNNING;
   GetTopInfo(&ctx);
   EXPECT_EQ(ctx.screen.topMessage, 1012);
-  EXPECT_STREQ(ctx.screen.topText, CtrlStrGet(17, 7));
+  EXPECT_STREQ(ctx.screen.topText, "REMOTE ERROR!");
   TICKS = 1299;
   GetTopInfo(&ctx);
   EXPECT_EQ(ctx.screen.topMessage, 1012);
@@ -301,7 +299,6 @@ TEST_F(MenuTest, TopLineMessageLivesOnePeriod) {
   TICKS = 2500;
   GetTopInfo(&ctx);
   EXPECT_EQ(ctx.screen.topText, eut);
-  if (std::string(CtrlStrGet(14, 7)).empty()) GTEST_SKIP() << "needs the display texts";
   EXPECT_EQ(eut, "EUT : 230V  1.5A");
 }
 
