@@ -37,6 +37,9 @@ const char* PlatformPath(const char* path, char* out, size_t size) {
   if (size == 0) return out;
   out[0] = '\0';
   if (path == nullptr) return out;
+  // Until the unit root is known no absolute path is handed out: a host path such as "/bin/busybox"
+  // must never reach the machine's own programs and devices.
+  if (path[0] == '/' && ROOT[0] == '\0') return out;
   int n = (path[0] == '/') ? snprintf(out, size, "%s%s", ROOT, path) : snprintf(out, size, "%s", path);
   if (n < 0 || static_cast<size_t>(n) >= size) out[0] = '\0';
   return out;
