@@ -253,3 +253,30 @@ TEST_F(InterfaceTest, FirstScreenAtStartUp) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InterfaceTest, RemoteAnswersAndTheRunNotice) {
+  InterfaceSetRemoteAnswer(nullptr, 42);
+  EXPECT_STREQ(INTERFACE_STR.request.answer, "42");
+  InterfaceSetRemoteAnswer("VS7", 7);
+  EXPECT_STREQ(INTERFACE_STR.request.answer, "VS7");
+  INTERFACE_STR.request.code = 0x9404;
+  INTERFACE_STR.source = SOURCE_REMOTE;
+  InterfaceSendRemote();
+  EXPECT_STREQ(INTERFACE_STR.request.answer, "");
+  EXPECT_EQ(INTERFACE_STR.request.code, 0);
+
+  // During a run in remote mode the soft-key lines show the remote line's last description.
+  ctx.flags = 0;
+  InterfaceGetandSendRemoteMessageForRun(&ctx);
+  EXPECT_TRUE(io.panel.empty());
+  ctx.flags = FLAG_REMOTE | FLAG_RUNNING;
+  InterfaceGetandSendRemoteMessageForRun(&ctx);
+  ASSERT_EQ(io.panel.size(), 2u);
+  EXPECT_EQ(io.panel[0], "d\n1\n7\n" + std::string(40, '\xE3'));
+  EXPECT_EQ(io.panel[1].substr(0, 7), "d\n1\n8\n ");
+  EXPECT_LE(io.panel[1].size(), 6u + 40u);
+}
+
+}  // namespace
