@@ -162,7 +162,7 @@ void MessageStep(ControllerContext* ctx) {
   if (kind == MESSAGE_EDIT) {
     VariableModif(ctx);
   } else if (kind == MESSAGE_REMOTE) {
-    RemoteCommand(ctx, INTERFACE_STR.request, 7);
+    RemoteCommand(ctx, InterfaceGetRemote(), 7);
   }
   if (INTERFACE_STR.key != 0) {
     MenuAction(ctx, INTERFACE_STR.key);
