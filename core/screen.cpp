@@ -15,28 +15,25 @@
 #include "core/context.h"
 #include "core/format.h"
 #include "core/log.h"
+#include "core/texts.h"
 #include "core/variable.h"
-
-const char* CtrlStrGetB(int id);
-const char* CtrlStrGetMB1(int id);
-const char* CtrlStrGetMB2(int id);
 
 namespace {
 
 constexpr char LF = '\n';
 
-// The panel's box glyphs.
-constexpr char GLYPH_TOP_EDGE = static_cast<char>(0xE3);
-constexpr char GLYPH_RIGHT_SIDE = static_cast<char>(0xE4);
-constexpr char GLYPH_LEFT_SIDE = static_cast<char>(0xE5);
-constexpr char GLYPH_TOP_RIGHT = static_cast<char>(0xE6);
-constexpr char GLYPH_TOP_LEFT = static_cast<char>(0xE7);
-constexpr char GLYPH_BOTTOM_EDGE = static_cast<char>(0xEA);
-constexpr char GLYPH_BOTTOM_RIGHT = static_cast<char>(0xEB);
-constexpr char GLYPH_BOTTOM_LEFT = static_cast<char>(0xEC);
+// The panel's box glyphs, as the characters the screen lines hold.
+constexpr char GLYPH_TOP_EDGE = static_cast<char>(PANEL_BOX_TOP);
+constexpr char GLYPH_RIGHT_SIDE = static_cast<char>(PANEL_BOX_RIGHT);
+constexpr char GLYPH_LEFT_SIDE = static_cast<char>(PANEL_BOX_LEFT);
+constexpr char GLYPH_TOP_RIGHT = static_cast<char>(PANEL_BOX_TOP_RIGHT);
+constexpr char GLYPH_TOP_LEFT = static_cast<char>(PANEL_BOX_TOP_LEFT);
+constexpr char GLYPH_BOTTOM_EDGE = static_cast<char>(PANEL_BOX_BOTTOM);
+constexpr char GLYPH_BOTTOM_RIGHT = static_cast<char>(PANEL_BOX_BOTTOM_RIGHT);
+constexpr char GLYPH_BOTTOM_LEFT = static_cast<char>(PANEL_BOX_BOTTOM_LEFT);
 
-constexpr int KEY_LABELS = 44;  // soft-key label ids in the text tables
-constexpr int KEY_MESSAGES = 36;  // soft-key row message ids
+constexpr int KEY_LABELS = STRING_GROUP_PLACE[STRING_B].count;  // soft-key label ids
+constexpr int KEY_MESSAGES = STRING_GROUP_PLACE[STRING_MB1].count;  // soft-key row message ids
 
 // Formats one item; an item that does not fit the buffer or one bus message is not sent at all.
 __attribute__((format(printf, 3, 4))) int Item(char* buffer, size_t size, const char* fmt, ...) {
@@ -48,7 +45,7 @@ __attribute__((format(printf, 3, 4))) int Item(char* buffer, size_t size, const 
   buffer[0] = '\0';
   if (n < 0 || static_cast<size_t>(n) >= sizeof item || static_cast<size_t>(n) > LCD_ITEM_MAX ||
       static_cast<size_t>(n) >= size) {
-    Log("Item too long for the panel (LcdvarItem)", 2);
+    LogF(2, "Panel item of %d bytes not sent: too long for one message (LcdvarVar2String)", n);
     return 0;
   }
   memcpy(buffer, item, static_cast<size_t>(n) + 1);
@@ -510,11 +507,3 @@ int LcdscreenMakeLine(Lcdscreen* screen, int first, int last, int line, char cha
   for (int column = first; column <= last; ++column) Put(screen, column, line, character);
   return 1;
 }
-
-// STUB (owned elsewhere): the display text tables and the panel's clock values come with their own
-// modules; these weak stand-ins give way to them as soon as those modules are linked in, and are deleted
-// when they are merged.
-__attribute__((weak)) const char* CtrlStrGetB(int) { return ""; }
-__attribute__((weak)) const char* CtrlStrGetMB1(int) { return ""; }
-__attribute__((weak)) const char* CtrlStrGetMB2(int) { return ""; }
-__attribute__((weak)) int32_t RTC_VALUES[6] = {0, 0, 0, 0, 0, 0};

@@ -13,12 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <sys/stat.h>
 
 #include "core/format.h"
 #include "core/log.h"
+#include "core/texts.h"
 #include "core/tools.h"
-#include "platform/platform.h"
 
 const char* RemoteGetCommandString(int32_t code);
 
@@ -28,11 +27,11 @@ constexpr char VERSION_FILE[] = "var/version";
 constexpr char VERSION_TEXT[] = "1.02";
 constexpr int MAX_ENTRY = 40;  // characters of a text and of a list entry
 
-// The degree sign of the panel's code page.
-constexpr char PANEL_DEGREE[] = "\xA5";
+// The degree sign in the panel's code page.
+constexpr char DEGREE_TEXT[] = {static_cast<char>(PANEL_DEGREE), '\0'};
 
-constexpr const char* UNIT_TEXTS[] = {"",  "s",          "ms", "min", "V",  "mV",  "A",   "A/m",
-                                      PANEL_DEGREE, "%", "Per", "Hz", "kHz", "Vac", "."};
+constexpr const char* UNIT_TEXTS[] = {"",          "s", "ms",  "min", "V",   "mV",  "A", "A/m",
+                                      DEGREE_TEXT, "%", "Per", "Hz",  "kHz", "Vac", "."};
 
 int Scale(int32_t type) {
   switch (type) {
@@ -462,8 +461,7 @@ int VariableTestVersionAndInitFolder() {
     first[strcspn(first, "\n")] = '\0';
     if (strcmp(first, VERSION_TEXT) == 0) return 1;
   }
-  const char* const argv[] = {"busybox", "rm", "-R", "var/", nullptr};
-  PlatformRunChild("/bin/busybox", argv);
+  ToolsDeleteFolder("var/");
   ToolsGetPath("var/", PATH_CHECK | PATH_CREATE, nullptr, 0, nullptr);
   if (FILE* f = fopen(VERSION_FILE, "w+e")) {
     fprintf(f, "%s\n", VERSION_TEXT);
@@ -473,19 +471,6 @@ int VariableTestVersionAndInitFolder() {
   return 0;
 }
 
-// STUB (owned elsewhere): the logs, the path operation and the remote command table are built by their
-// own modules; these weak stand-ins give way to them as soon as those modules are linked in, and are
-// deleted when they are merged.
-__attribute__((weak)) int Log(const char*, int) { return 1; }
-__attribute__((weak)) int LogF(int, const char*, ...) { return 1; }
-__attribute__((weak)) char* ToolsGetPath(const char* path, int flags, char* destination, int, const char*) {
-  if ((flags & PATH_CREATE) && path != nullptr) {
-    char folder[256];
-    CopyText(folder, path);
-    size_t n = strlen(folder);
-    while (n > 1 && folder[n - 1] == '/') folder[--n] = '\0';
-    mkdir(folder, 0777);
-  }
-  return destination;
-}
+// STUB (owned elsewhere): the remote command table comes with the remote command parser; this weak
+// stand-in gives way to it as soon as that module is linked in, and is deleted when it is merged.
 __attribute__((weak)) const char* RemoteGetCommandString(int32_t) { return nullptr; }

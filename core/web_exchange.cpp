@@ -37,6 +37,13 @@ constexpr long SEND_MAX = 50000;
 // a request still missing its "NEXT_COM" line is waited for meanwhile instead of being cut.
 constexpr long BATCH_QUIET_MS = 200;
 
+// A board path mapped for the file tools, which take paths as they are to be opened.
+struct Mapped {
+  char text[512];
+  explicit Mapped(const char* path) { PlatformPath(path, text, sizeof text); }
+  operator const char*() const { return text; }
+};
+
 FILE* OpenStream(const char* path, const char* mode) {
   char mapped[512];
   PlatformPath(path, mapped, sizeof mapped);
@@ -62,7 +69,7 @@ int BatchQuiet(FILE* batch) {
 
 void EndBatch(FILE* batch) {
   fclose(batch);
-  ToolsDeleteFile(ACTION_TMP);
+  ToolsDeleteFile(Mapped(ACTION_TMP));
   ServerIntern.batchLine = 0;
 }
 
@@ -103,11 +110,11 @@ int ServerInit() {
     fprintf(id, "%s\n%s %s\n%s\n", DEVICE_FULL_NAME, "NEB-7200", PACKET_VERSION, SERIALNB);
     fclose(id);
   }
-  ToolsDeleteFile(ACTION);
-  ToolsDeleteFile(ACTION_TMP);
-  ToolsDeleteFile(SEND);
+  ToolsDeleteFile(Mapped(ACTION));
+  ToolsDeleteFile(Mapped(ACTION_TMP));
+  ToolsDeleteFile(Mapped(SEND));
   // A screen update left half-written by a stopped controller must not open the next one.
-  ToolsDeleteFile(CTRLTMP);
+  ToolsDeleteFile(Mapped(CTRLTMP));
   return 1;
 }
 
@@ -117,8 +124,8 @@ int ServerGetVestra(char* dst, int size) {
   if (size < 3) return WEB_REQUEST_NONE;
 
   if (ServerIntern.batchLine == 0) {
-    if (!ToolsIsFileExist(ACTION)) return WEB_REQUEST_NONE;
-    ToolsMoveFile(ACTION, ACTION_TMP);
+    if (!ToolsIsFileExist(Mapped(ACTION))) return WEB_REQUEST_NONE;
+    ToolsMoveFile(Mapped(ACTION), Mapped(ACTION_TMP));
     ServerIntern.batchLine = 1;
   }
   FILE* batch = OpenStream(ACTION_TMP, "re");
@@ -254,7 +261,7 @@ int ServerSetVestra(const char* text, const char* prefix) {
     Log("Error in file opening (ServerSetVestra)", 2);
     if (ServerIntern.sendState != WEB_SEND_LINES) {
       CloseScreen();
-      ToolsMoveFile(CTRLTMP, SEND);
+      ToolsMoveFile(Mapped(CTRLTMP), Mapped(SEND));
       ServerIntern.sendState = WEB_SEND_LINES;
     }
     out = OpenStream(SEND, "ae");
@@ -275,14 +282,14 @@ int ServerSetVestra(const char* text, const char* prefix) {
     fclose(out);
   } else if (ServerIntern.sendState == WEB_SEND_END) {
     CloseScreen();
-    if (written <= SEND_MAX) ToolsMoveFile(CTRLTMP, SEND);
+    if (written <= SEND_MAX) ToolsMoveFile(Mapped(CTRLTMP), Mapped(SEND));
     ServerIntern.sendState = WEB_SEND_LINES;
   }
   if (written > SEND_MAX) {
     // Nobody collects the mirror: start it again rather than fill the RAM disk.
     CloseScreen();
-    ToolsDeleteFile(SEND);
-    ToolsDeleteFile(CTRLTMP);
+    ToolsDeleteFile(Mapped(SEND));
+    ToolsDeleteFile(Mapped(CTRLTMP));
     Log("Reset buffer (ServerSetVestra)", 2);
     ServerIntern.sendState = WEB_SEND_LINES;
   }
@@ -294,84 +301,3 @@ int ServerSetVestraRemote(const char* text, const char* prefix) {
 }
 
 int ServerTalvorIsSpeaking() { return ServerIntern.clientSpoken; }
-
-// STUB (owned elsewhere): the logs and the file tools are built by the process core; these weak
-// stand-ins keep the exchange and the HTML writer working (and tested) until then, and give way to the
-// real operations as soon as those are linked.
-__attribute__((weak)) char DEVICE_FULL_NAME[41] = "";
-__attribute__((weak)) char SERIALNB[5] = "";
-__attribute__((weak)) char PACKET_VERSION[16] = "";
-
-__attribute__((weak)) int Log(const char* message, int level) {
-  fprintf(stderr, "log %d: %s\n", level, message);
-  return 1;
-}
-
-__attribute__((weak)) int LogF(int level, const char* fmt, ...) {
-  char line[300];
-  va_list ap;
-  va_start(ap, fmt);
-  FormatV(line, sizeof line, fmt, ap);
-  va_end(ap);
-  return Log(line, level);
-}
-
-namespace {
-int Busybox(const char* applet, const char* option, const char* a, const char* b) {
-  char pa[512];
-  char pb[512];
-  PlatformPath(a, pa, sizeof pa);
-  if (b != nullptr) PlatformPath(b, pb, sizeof pb);
-  const char* argv[6] = {"busybox", applet, nullptr, nullptr, nullptr, nullptr};
-  int i = 2;
-  if (option != nullptr) argv[i++] = option;
-  argv[i++] = pa;
-  if (b != nullptr) argv[i++] = pb;
-  return PlatformRunChild("/bin/busybox", argv, 1);
-}
-}  // namespace
-
-__attribute__((weak)) int ToolsMoveFile(const char* source, const char* destination) {
-  return Busybox("mv", nullptr, source, destination);
-}
-__attribute__((weak)) int ToolsCopyFile(const char* source, const char* destination) {
-  return Busybox("cp", nullptr, source, destination);
-}
-__attribute__((weak)) int ToolsDeleteFolder(const char* path) { return Busybox("rm", "-R", path, nullptr); }
-__attribute__((weak)) int ToolsDeleteFile(const char* path) {
-  char mapped[512];
-  return unlink(PlatformPath(path, mapped, sizeof mapped));
-}
-__attribute__((weak)) int ToolsIsFileExist(const char* path) {
-  FILE* f = OpenStream(path, "re");
-  if (f == nullptr) return 0;
-  fclose(f);
-  return 1;
-}
-__attribute__((weak)) int ToolsAppendFileToFile(const char* source, const char* destination) {
-  FILE* in = OpenStream(source, "re");
-  if (in == nullptr) return 0;
-  FILE* out = OpenStream(destination, "ae");
-  if (out != nullptr) {
-    char block[4096];
-    size_t n;
-    while ((n = fread(block, 1, sizeof block, in)) > 0) fwrite(block, 1, n, out);
-    fclose(out);
-  }
-  fclose(in);
-  return 0;
-}
-__attribute__((weak)) char* ToolsGetPath(const char* path, int flags, char* destination, int dstSize, const char*) {
-  if (destination != nullptr && dstSize > 0) destination[0] = '\0';
-  if (path == nullptr || !(flags & PATH_CREATE)) return nullptr;
-  char mapped[512];
-  PlatformPath(path, mapped, sizeof mapped);
-  for (char* p = mapped + 1; *p != '\0'; ++p) {
-    if (*p != '/') continue;
-    *p = '\0';
-    mkdir(mapped, 0777);
-    *p = '/';
-  }
-  mkdir(mapped, 0777);
-  return nullptr;
-}

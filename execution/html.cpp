@@ -298,6 +298,13 @@ constexpr const char* SCRATCH = "/var/tmp/htmltmp1";
 constexpr const char* TAIL = "/var/tmp/htmltmp2";
 
 // Opens a board path as a stream, close-on-exec.
+// A board path mapped for the file tools, which take paths as they are to be opened.
+struct Mapped {
+  char text[512];
+  explicit Mapped(const char* path) { PlatformPath(path, text, sizeof text); }
+  operator const char*() const { return text; }
+};
+
 FILE* OpenStream(const char* path, const char* mode) {
   char mapped[512];
   PlatformPath(path, mapped, sizeof mapped);
@@ -348,8 +355,8 @@ int HtmlActualize(const char* target) {
       if (ftruncate(fd, LAST_ACTUALIZE_FILESIZE_BEFORE_INDIC) != 0) Log("Cannot cut the page (HtmlActualize)", 2);
       close(fd);
     }
-    ToolsAppendFileToFile(SCRATCH, target);
-    ToolsDeleteFile(SCRATCH);
+    ToolsAppendFileToFile(Mapped(SCRATCH), mapped);
+    ToolsDeleteFile(Mapped(SCRATCH));
     FILE* page = fopen(mapped, "ae");
     if (page != nullptr) {
       LAST_ACTUALIZE_FILESIZE_BEFORE_INDIC = static_cast<int32_t>(FileSize(page));
@@ -369,7 +376,7 @@ int HtmlActualize(const char* target) {
 int HtmlClose(const char* target) {
   HtmlActualize(target);
   CloseStream(HTML_FD);
-  ToolsDeleteFile(SCRATCH);
+  ToolsDeleteFile(Mapped(SCRATCH));
   HTML_LINE_NB = 0;
   LAST_ACTUALIZE_FILESIZE_BEFORE_INDIC = 0;
   HTML_INDIC_END = 0;
@@ -381,12 +388,12 @@ int HtmlInsertBegin(int line, const char* target) {
   CloseStream(HTML_FD);
   CloseStream(HTML_FD_INSERT);
   if (target != nullptr) {
-    ToolsDeleteFile(TAIL);  // a stale tail must never pass for this page's
-    ToolsMoveFile(target, TAIL);
+    ToolsDeleteFile(Mapped(TAIL));  // a stale tail must never pass for this page's
+    ToolsMoveFile(Mapped(target), Mapped(TAIL));
     HTML_FD_INSERT = OpenStream(TAIL, "re");
     if (HTML_FD_INSERT == nullptr) {
       // Never leave the page moved away: put it back, and the inserted lines go at its end.
-      if (!ToolsIsFileExist(target)) ToolsMoveFile(TAIL, target);
+      if (!ToolsIsFileExist(Mapped(target))) ToolsMoveFile(Mapped(TAIL), Mapped(target));
     } else {
       FILE* page = OpenStream(target, "w+e");
       CopyLines(HTML_FD_INSERT, page, line - 1);
@@ -406,7 +413,7 @@ int HtmlInsertEnd(int skip, const char* target) {
     while ((n = fread(block, 1, sizeof block, HTML_FD_INSERT)) > 0)
       if (HTML_FD != nullptr) fwrite(block, 1, n, HTML_FD);
     CloseStream(HTML_FD_INSERT);
-    ToolsDeleteFile(TAIL);
+    ToolsDeleteFile(Mapped(TAIL));
   }
   HtmlActualize(target);
   return 1;

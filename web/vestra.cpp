@@ -112,19 +112,21 @@ void Out(const char* text) { fputs(text, HTML_FD); }
 void OutEscaped(const char* text) { HtmlEscapedWrite(HTML_FD, text); }
 
 // An answer, escaped for the page, with every tab as " [TAB] " and every line feed as "<BR>".
-void OutPageText(const char* text) {
+// NUL bytes (in a program's output) are left out, so the page stays text.
+void OutPageBytes(const char* text, size_t size) {
   char one[2] = {0, 0};
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (*p == '\t') {
+  for (size_t i = 0; i < size; ++i) {
+    if (text[i] == '\t') {
       Out(" [TAB] ");
-    } else if (*p == '\n') {
+    } else if (text[i] == '\n') {
       Out("<BR>");
-    } else {
-      one[0] = *p;
+    } else if (text[i] != '\0') {
+      one[0] = text[i];
       OutEscaped(one);
     }
   }
 }
+void OutPageText(const char* text) { OutPageBytes(text, strlen(text)); }
 
 }  // namespace
 
@@ -309,7 +311,7 @@ void VestraRunDiagnostic(const char* const argv[]) {
   close(pipes[1]);
   uint32_t start = PlatformTicks();
   size_t copied = 0;
-  char block[1025];
+  char block[1024];
   for (;;) {
     int left = DIAGNOSTIC_TIME_MS - static_cast<int>(PlatformTicks() - start) * 10;
     if (left <= 0) break;
@@ -317,13 +319,11 @@ void VestraRunDiagnostic(const char* const argv[]) {
     int ready = poll(&p, 1, left);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) break;
-    ssize_t n = read(pipes[0], block, sizeof block - 1);
+    ssize_t n = read(pipes[0], block, sizeof block);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     if (copied + static_cast<size_t>(n) > DIAGNOSTIC_OUTPUT_MAX) n = static_cast<ssize_t>(DIAGNOSTIC_OUTPUT_MAX - copied);
-    block[n] = '\0';
-    // A NUL byte in the output ends what this block shows; the page stays text.
-    OutPageText(block);
+    OutPageBytes(block, static_cast<size_t>(n));
     copied += static_cast<size_t>(n);
     if (copied >= DIAGNOSTIC_OUTPUT_MAX) break;
   }

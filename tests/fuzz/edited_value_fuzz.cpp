@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/log.h"
 #include "core/screen.h"
 #include "core/variable.h"
 
@@ -21,6 +22,7 @@ void Check(bool ok) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
+  LOG_VALID = 0;  // refusals are logged by design; a campaign need not write them
   std::string text;
   const bool raw = data[0] & 0x80;
   for (size_t i = 1; i < size; ++i)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/log.h"
 #include "core/variable.h"
 
 namespace {
@@ -29,6 +30,7 @@ void CheckConsistent(const Variable& v) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
+  LOG_VALID = 0;  // refusals are logged by design; a campaign need not write them
   std::string line;
   const bool raw = data[0] & 0x80;
   for (size_t i = 1; i < size; ++i)

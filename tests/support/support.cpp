@@ -289,6 +289,15 @@ pid_t PidFromFile(const std::string& pidFile, const std::string& what) {
 
 }  // namespace
 
+bool InstallBusyboxStandIn(const std::string& root) {
+  std::error_code ec;
+  fs::create_directories(root + "/bin", ec);
+  const std::string target = root + "/bin/busybox";
+  fs::remove(target, ec);
+  if (!fs::copy_file(SourcePath("unit/busybox"), target, ec)) return false;
+  return chmod(target.c_str(), 0755) == 0;
+}
+
 UnitRoot::UnitRoot() {
   const char* tmp = getenv("TMPDIR");
   std::string pattern = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/nebunit-XXXXXX";
@@ -333,6 +342,18 @@ bool UnitRoot::StartSim(const std::vector<std::string>& args) {
   return WaitFor([&] { return FileExists(At("dev/ttyS2")) && FileExists(At("dev/ttyS1")); }, milliseconds(10000));
 }
 
+bool UnitRoot::StartSimInProcess(const std::string& scenario) {
+  if (!Ok()) return false;
+  simLib_ = std::make_unique<nebsim::Sim>();
+  std::string why;
+  if (simLib_->Start(path_, scenario, &why) != 1) {
+    error_ = "the simulator did not start: " + why;
+    simLib_.reset();
+    return false;
+  }
+  return true;
+}
+
 bool UnitRoot::SimCommand(const std::string& line) {
   // Non-blocking open: with no simulator reading the FIFO this fails instead of hanging the test.
   Fd f(open(At("sim/control").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
@@ -363,10 +384,7 @@ int UnitRoot::StartController(const ControllerOptions& options) {
 }
 
 void UnitRoot::Stop() {
-  if (sim_ > 0) {
-    StopProcess(sim_);
-    sim_ = 0;
-  }
+  // The controller first, so it never sees its ports vanish while it runs.
   if (controllerGroup_ > 0) {
     StopGroup(controllerGroup_);
     controllerGroup_ = 0;
@@ -374,6 +392,14 @@ void UnitRoot::Stop() {
   if (!path_.empty()) {
     pid_t httpd = PidFromFile(At("var/run/httpd.pid"), "-h " + At("yaffs/home/ext/www"));
     if (httpd > 0) StopProcess(httpd);
+  }
+  if (sim_ > 0) {
+    StopProcess(sim_);
+    sim_ = 0;
+  }
+  if (simLib_) {
+    simLib_->Stop();
+    simLib_.reset();
   }
 }
 

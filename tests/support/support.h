@@ -10,8 +10,11 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "sim/sim.h"
 
 namespace nebtest {
 
@@ -65,6 +68,11 @@ bool GroupAlive(pid_t pgid);
 void StopProcess(pid_t pid);
 void StopGroup(pid_t pgid);
 
+// Installs the unit's busybox stand-in as <root>/bin/busybox (for tests that make their own roots): the
+// machine-changing applets are then recorded in <root>/record.log and never run. Never link the real
+// busybox there: "date" would set the host clock.
+bool InstallBusyboxStandIn(const std::string& root);
+
 // A fresh unit root in a temporary folder, laid by unit/lay-root.sh from this build, with the simulator
 // and the controller started in it on demand.
 class UnitRoot {
@@ -89,6 +97,12 @@ class UnitRoot {
   // Starts unitsim (from the build folder) on this root, "--root <root> --headless" and args, and waits
   // until it has linked the ports (dev/ttyS2, dev/ttyS1). False when it did not come up.
   bool StartSim(const std::vector<std::string>& args = {"--scenario", "full"});
+  // Or the simulator inside the test process, through the sim library: its calls (PressKey, PanelLine,
+  // Fault, WaitFor, ...) then drive it directly, and the control FIFO works as with the program. False with
+  // the reason in Error() when it did not start.
+  bool StartSimInProcess(const std::string& scenario = "full");
+  // The in-process simulator (null unless StartSimInProcess succeeded).
+  nebsim::Sim* Sim() const { return simLib_.get(); }
   // Writes one command line to the simulator's control FIFO (sim/control).
   bool SimCommand(const std::string& line);
 
@@ -105,7 +119,7 @@ class UnitRoot {
   // Process group of the controller (0 before StartController); alive while the daemon runs.
   pid_t ControllerGroup() const { return controllerGroup_; }
 
-  // Stops the simulator, the controller's process group and the web server from its pid file.
+  // Stops the controller's process group, the web server from its pid file and the simulator.
   void Stop();
 
   // The files the peers leave.
@@ -125,6 +139,7 @@ class UnitRoot {
   std::string error_;
   int httpPort_ = 0;
   pid_t sim_ = 0;
+  std::unique_ptr<nebsim::Sim> simLib_;
   pid_t controllerGroup_ = 0;
 };
 

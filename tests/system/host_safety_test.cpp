@@ -6,6 +6,8 @@
 #include <arpa/inet.h>
 
 #include <cstdio>
+#include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -41,6 +43,17 @@ int CurrentYear() {
   return t.tm_year + 1900;
 }
 
+// How far the wall clock moved against the monotonic clock since the reference pair.
+struct ClockPair {
+  std::chrono::system_clock::time_point wall = std::chrono::system_clock::now();
+  std::chrono::steady_clock::time_point mono = std::chrono::steady_clock::now();
+  long DriftSeconds() const {
+    auto wallMoved = std::chrono::system_clock::now() - wall;
+    auto monoMoved = std::chrono::steady_clock::now() - mono;
+    return std::labs(static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(wallMoved - monoMoved).count()));
+  }
+};
+
 bool SomeInterfaceHas(const char* address) {
   ifaddrs* list = nullptr;
   if (getifaddrs(&list) != 0) return false;
@@ -62,6 +75,7 @@ TEST(HostSafety, MachineChangingAppletsAreRecordedAndNotRun) {
   ASSERT_TRUE(unit.Ok()) << unit.Error();
   const std::string modulesBefore = ReadFile("/proc/modules");
   ASSERT_NE(CurrentYear(), 2030);
+  const ClockPair clock;
 
   const std::vector<std::vector<std::string>> calls = {
       {"date", "-u", "010100002030.00"},   {"insmod", "x.ko"},
@@ -82,6 +96,7 @@ TEST(HostSafety, MachineChangingAppletsAreRecordedAndNotRun) {
   }
 
   EXPECT_NE(CurrentYear(), 2030) << "the host clock was set";
+  EXPECT_LT(clock.DriftSeconds(), 30) << "the host clock was moved";
   EXPECT_EQ(ReadFile("/proc/modules"), modulesBefore) << "a kernel module was loaded or removed";
   EXPECT_FALSE(SomeInterfaceHas("10.1.2.3")) << "an interface was configured";
 }
@@ -107,6 +122,15 @@ TEST(HostSafety, FileAppletsRunAndUnknownAppletsFail) {
 
   auto record = unit.RecordLines();
   EXPECT_GE(FindLine(record, "cp a.txt b.txt"), 0);
+
+  // The stand-in finds its root from where it lies: one installed in another root records there.
+  const std::string bare = unit.At("yaffs/home/bare");
+  ASSERT_TRUE(InstallBusyboxStandIn(bare));
+  ChildOptions o;
+  o.argv = {bare + "/bin/busybox", "insmod", "y.ko"};
+  EXPECT_EQ(RunChild(o, milliseconds(10000)), 0);
+  EXPECT_EQ(ReadFile(bare + "/record.log"), "insmod y.ko\n");
+  EXPECT_EQ(FindLine(unit.RecordLines(), "insmod y.ko"), -1);
   EXPECT_GT(FindLine(record, "tar -xzf t.tar.gz -C ext"), FindLine(record, "tar -czf t.tar.gz c.txt"));
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -32,6 +33,14 @@ bool HasLogLine(const std::vector<std::string>& lines, const std::string& messag
 bool StartupDone(const UnitRoot& unit) {
   auto record = unit.RecordLines();
   return FindLine(record, "insmod modules/ohci-hcd.ko") >= 0;
+}
+
+// The millisecond stamps of the exchange-log lines that hold what.
+std::vector<long> StampsOf(const std::vector<std::string>& lines, const std::string& what) {
+  std::vector<long> stamps;
+  for (const auto& l : lines)
+    if (l.find(what) != std::string::npos) stamps.push_back(atol(l.c_str()));
+  return stamps;
 }
 
 // A crash or a sanitizer report in what the controller wrote.
@@ -63,8 +72,16 @@ TEST(Startup, StartsInOrderAgainstTheSimulator) {
   EXPECT_GT(init, start) << unit.ActionLog();
   EXPECT_TRUE(HasLogLine(action, "Start") && HasLogLine(action, "Initialize")) << unit.ActionLog();
 
-  // Both ports opened: the simulator made them, and the controller logged no failure to open one.
+  // Both ports opened: no failure to open one, the remote line set to 115200 8N1 (the simulator compares it
+  // with its PC end), the bus carrying the panel's and the basis module's start-up exchanges.
   EXPECT_EQ(unit.ErrorLog().find("Not open"), std::string::npos) << unit.ErrorLog();
+  EXPECT_NE(unit.BusLog().find("ttyS1 115200 8N1"), std::string::npos) << unit.BusLog();
+  auto bus = ReadLines(unit.At("sim/bus.log"));
+  EXPECT_GE(FindLine(bus, "> 40 INIT"), 0) << unit.BusLog();
+  EXPECT_GT(FindLine(bus, "> A0 INIT"), FindLine(bus, "> 40 INIT")) << unit.BusLog();
+
+  // The settings folder prepared: a fresh root gets "var/" with its version.
+  EXPECT_EQ(ReadFile(unit.At("yaffs/home/var/version")).substr(0, 4), "1.02");
 
   // The web server: started once through the start script, serving the unit's web folder on loopback.
   std::string page;
@@ -73,6 +90,17 @@ TEST(Startup, StartsInOrderAgainstTheSimulator) {
   EXPECT_EQ(CountLinesStarting(record, "httpd "), 1) << unit.Record();
   int httpd = FindLine(record, "httpd ");
   EXPECT_NE(record[static_cast<size_t>(httpd)].find("127.0.0.1:" + std::to_string(unit.HttpPort())), std::string::npos);
+
+  // The start script run again (as by a restarted controller) leaves the running server alone.
+  const std::string serverPid = ReadFile(unit.At("var/run/httpd.pid"));
+  ChildOptions again;
+  again.argv = {unit.Home() + "/start_webserv.sh"};
+  again.cwd = unit.Home();
+  again.setEnv = {"NEB_UNIT_ROOT=" + unit.Path(), "NEB_HTTP_PORT=" + std::to_string(unit.HttpPort())};
+  EXPECT_EQ(RunChild(again, seconds(10)), 0);
+  EXPECT_EQ(CountLinesStarting(unit.RecordLines(), "httpd "), 1) << unit.Record();
+  EXPECT_EQ(ReadFile(unit.At("var/run/httpd.pid")), serverPid);
+  EXPECT_TRUE(HttpGet(unit.HttpPort(), "/", &page));
 
   // The USB drivers after the web server, in their order; the data flash mounted before both.
   int scsi = FindLine(record, "insmod modules/scsi_wait_scan.ko");
@@ -93,9 +121,22 @@ TEST(Startup, StartsInOrderAgainstTheSimulator) {
       },
       seconds(5)));
 
-  // The main loop keeps polling the bus after start-up: the exchange log keeps growing.
-  size_t busAfterStart = unit.BusLog().size();
-  EXPECT_TRUE(WaitFor([&] { return unit.BusLog().size() > busAfterStart; }, seconds(5))) << "no bus traffic";
+  // The main loop: the basis module's status in every pass, the environment module every 8.5 s.
+  std::vector<long> environment;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        environment = StampsOf(ReadLines(unit.At("sim/bus.log")), "> 60 STAT");
+        return environment.size() >= 2;
+      },
+      seconds(30)))
+      << unit.BusLog();
+  const long gap = environment[1] - environment[0];
+  EXPECT_GE(gap, 8400) << unit.BusLog();
+  EXPECT_LE(gap, 12000) << unit.BusLog();
+  auto basis = StampsOf(ReadLines(unit.At("sim/bus.log")), "> A0 STAT");
+  int passes = 0;
+  for (long t : basis) passes += (t > environment[0] && t < environment[1]) ? 1 : 0;
+  EXPECT_GE(passes, 20) << "the basis status is asked in every pass";
 
   EXPECT_EQ(unit.Violations(), "");
   EXPECT_TRUE(GroupAlive(unit.ControllerGroup())) << unit.ControllerOutput();
@@ -113,10 +154,10 @@ TEST(Startup, RefusesToStartWithoutUnitRoot) {
   EXPECT_FALSE(FileExists(unit.At("yaffs/home/log"))) << "nothing is written without a root";
 }
 
-TEST(Startup, UnwritableRootIsReportedOrSurvived) {
+TEST(Startup, RefusesAnUnwritableRoot) {
   UnitRoot unit;
   ASSERT_TRUE(unit.Ok()) << unit.Error();
-  // Only the harness's record stays writable, so the test sees how far start-up got.
+  // The record stays writable, so the test would see a start-up that went on.
   ASSERT_TRUE(WriteFile(unit.At("record.log"), ""));
   chmod(unit.At("record.log").c_str(), 0666);
   UnitRoot::ControllerOptions options;
@@ -126,17 +167,13 @@ TEST(Startup, UnwritableRootIsReportedOrSurvived) {
     for (const char* d : {"", "/yaffs", "/yaffs/home", "/var", "/var/tmp", "/var/run", "/yaffs/home/ext"})
       chmod((unit.Path() + d).c_str(), 0555);
   }
-  int status = unit.StartController(options);
+  // The controller refuses at once, saying why, and leaves nothing running.
+  EXPECT_EQ(unit.StartController(options), 1);
   const std::string output = unit.ControllerOutput();
-  if (status == 0) {
-    // It runs on without its files: start-up completes and the daemon stays up.
-    EXPECT_TRUE(WaitFor([&] { return StartupDone(unit); }, seconds(30))) << unit.Record() << output;
-    EXPECT_TRUE(GroupAlive(unit.ControllerGroup())) << output;
-  } else {
-    EXPECT_EQ(status, 1) << output;
-    EXPECT_NE(output, "") << "a refused start says why";
-  }
-  EXPECT_FALSE(Crashed(unit.ControllerOutput())) << unit.ControllerOutput();
+  EXPECT_NE(output.find("not writable"), std::string::npos) << output;
+  EXPECT_FALSE(Crashed(output)) << output;
+  EXPECT_FALSE(GroupAlive(unit.ControllerGroup()));
+  EXPECT_EQ(unit.Record(), "");
   if (geteuid() != 0) {
     for (const char* d : {"", "/yaffs", "/yaffs/home", "/var", "/var/tmp", "/var/run", "/yaffs/home/ext"})
       chmod((unit.Path() + d).c_str(), 0755);
@@ -147,7 +184,7 @@ TEST(Startup, MissingWebFolderIsWaitedForThenStartupGoesOn) {
   UnitRoot unit;
   ASSERT_TRUE(unit.Ok()) << unit.Error();
   std::filesystem::remove_all(unit.At("yaffs/home/ext/www"));
-  ASSERT_TRUE(unit.StartSim()) << unit.SimOutput();
+  ASSERT_TRUE(unit.StartSimInProcess()) << unit.Error();
   const auto started = std::chrono::steady_clock::now();
   ASSERT_EQ(unit.StartController(), 0) << unit.ControllerOutput();
 
@@ -158,6 +195,7 @@ TEST(Startup, MissingWebFolderIsWaitedForThenStartupGoesOn) {
   ASSERT_TRUE(WaitFor([&] { return StartupDone(unit); }, seconds(30))) << unit.Record();
   auto action = ReadLines(unit.At("yaffs/home/log/action"));
   EXPECT_GE(FindLine(action, "] Initialize"), 0) << unit.ActionLog();
+  EXPECT_EQ(unit.Sim()->ViolationCount(), 0) << unit.Violations();
   EXPECT_TRUE(GroupAlive(unit.ControllerGroup())) << unit.ControllerOutput();
   EXPECT_FALSE(Crashed(unit.ControllerOutput())) << unit.ControllerOutput();
 }

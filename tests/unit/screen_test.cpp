@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/context.h"
+#include "core/texts.h"
 #include "core/variable.h"
 
 namespace {
@@ -443,11 +444,25 @@ TEST(Screen, SoftKeyTabs) {
   EXPECT_EQ(Line(s, 8), Glyphs(' ', 40));
 }
 
-TEST(Screen, SoftKeysByTextIdWithoutLabels) {
-  Lcdscreen s = Fresh();
-  LcdscreenBottomCode(&s, 0, 45, -1, 0, 99, 0, 37);
-  EXPECT_EQ(Line(s, 7), Glyphs(' ', 40));
-  EXPECT_EQ(Line(s, 8), Glyphs(' ', 40));
+TEST(Screen, SoftKeysByTextId) {
+  CtrlStrInit(LANGUAGE_ENGLISH);
+  Lcdscreen byId = Fresh(), byText = Fresh();
+  LcdscreenBottomCode(&byId, 4, 0, 0, 0, 0, 5, 0);  // "Yes" and "No"
+  LcdscreenMakeBottom(&byText, "Yes", nullptr, nullptr, nullptr, nullptr, "No", nullptr, nullptr);
+  EXPECT_EQ(Line(byId, 7), Line(byText, 7));
+  EXPECT_EQ(Line(byId, 8), Line(byText, 8));
+
+  LcdscreenBottomCode(&byId, 0, 0, 0, 0, 0, 0, 2);  // message 2: its two lines, centred
+  LcdscreenMakeBottom(&byText, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, CtrlStrGetMB1(2),
+                      CtrlStrGetMB2(2));
+  ASSERT_STRNE(CtrlStrGetMB1(2), "");
+  EXPECT_EQ(Line(byId, 7), Line(byText, 7));
+  EXPECT_EQ(Line(byId, 8), Line(byText, 8));
+
+  // Ids beyond the groups give empty labels and messages: nothing is drawn.
+  LcdscreenBottomCode(&byId, 0, 45, -1, 0, 99, 0, 37);
+  EXPECT_EQ(Line(byId, 7), Glyphs(' ', 40));
+  EXPECT_EQ(Line(byId, 8), Glyphs(' ', 40));
 }
 
 TEST(Screen, Boxes) {

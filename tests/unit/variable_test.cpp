@@ -13,9 +13,65 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/log.h"
 #include "platform/platform.h"
 
 namespace {
+
+// Every test runs in a unit root of its own: "/bin/busybox" for the folder wipe, and a working folder
+// with "log/" so that the log lines can be read.
+class UnitRoot : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    char pattern[] = "/tmp/variabletestXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    ASSERT_EQ(mkdir((root_ + "/bin").c_str(), 0777), 0);
+    ASSERT_EQ(symlink("/usr/bin/busybox", (root_ + "/bin/busybox").c_str()), 0);
+    ASSERT_EQ(mkdir((root_ + "/home").c_str(), 0777), 0);
+    ASSERT_EQ(mkdir((root_ + "/home/log").c_str(), 0777), 0);
+    setenv("NEB_UNIT_ROOT", root_.c_str(), 1);
+    ASSERT_EQ(PlatformInit(), 1);
+    ASSERT_NE(getcwd(cwd_, sizeof cwd_), nullptr);
+    ASSERT_EQ(chdir((root_ + "/home").c_str()), 0);
+    LOG_VALID = 1;
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(cwd_), 0);
+    std::string rm = "rm -rf '" + root_ + "'";
+    ASSERT_EQ(system(rm.c_str()), 0);
+  }
+
+ private:
+  std::string root_;
+  char cwd_[512];
+};
+const auto* const UNIT_ROOT = ::testing::AddGlobalTestEnvironment(new UnitRoot);
+
+std::string ReadFile(const char* path) {
+  std::string text;
+  if (FILE* f = fopen(path, "r")) {
+    int c;
+    while ((c = fgetc(f)) != EOF) text += static_cast<char>(c);
+    fclose(f);
+  }
+  return text;
+}
+
+// The messages logged at the given level since the last call (the time and address prefix dropped).
+std::string Logged(int level) {
+  const char* path = level == 2 ? "log/error" : "log/action";
+  std::string all = ReadFile(path), messages;
+  unlink(path);
+  for (size_t start = 0; start < all.size();) {
+    size_t end = all.find('\n', start);
+    std::string line = all.substr(start, end - start);
+    size_t bracket = line.find("] ");
+    messages += (bracket == std::string::npos ? line : line.substr(bracket + 2)) + "\n";
+    start = end == std::string::npos ? all.size() : end + 1;
+  }
+  return messages;
+}
 
 void CopyTextForTest(char (&dst)[41], const char* src) { snprintf(dst, sizeof dst, "%s", src); }
 
@@ -129,11 +185,15 @@ TEST(Variable, ChoiceListIsMatchedWithoutCaseAndRefusesOtherTexts) {
   EXPECT_EQ(VariableSetValue(&v, "fiRING", 0, 0), 1);
   EXPECT_STREQ(v.text, "Firing");
   EXPECT_EQ(VariableGetIntValue(&v), 3);
+  Logged(2);
   EXPECT_EQ(VariableSetValue(&v, "Water", 0, 0), 0);
   EXPECT_STREQ(v.text, "Firing");
+  EXPECT_EQ(Logged(2), "Not in restricting list (VariableSetValue)\n");
   EXPECT_EQ(VariableSetValue(&v, "Air\tContact", 0, 0), 0);
+  Logged(2);
 
   EXPECT_EQ(VariableSetIntValue(&v, 4), 0);
+  EXPECT_EQ(Logged(2), "Not a good position in list (VariableSetIntValue)\n");
   EXPECT_EQ(VariableSetIntValue(&v, 0), 0);
   EXPECT_EQ(VariableSetIntValue(&v, -1), 0);
   EXPECT_STREQ(v.text, "Firing");
@@ -161,8 +221,12 @@ TEST(Variable, ListCheckCorrectsAChoiceTextThatLeftTheList) {
   Variable v = Make('3', 5, 9, "Contact", LIST);
   EXPECT_STREQ(v.text, "Contact");
   CopyTextForTest(v.text, "Gone");
+  Logged(2);
   EXPECT_EQ(VariableTest(&v), 1);
   EXPECT_STREQ(v.text, "Air");
+  EXPECT_EQ(Logged(2),
+            "Value string was not in restricted list. Set first place in list (VariableTest):\n"
+            "id: 12 - value: Gone - list: Air\tContact\tFiring\n");
 }
 
 TEST(Variable, FreeTextsAreCutAndLoseControlBytes) {
@@ -311,8 +375,10 @@ TEST(SettingsLine, ALineOfAnotherRecordIsRefused) {
   Variable v;
   VariableMake(13, &v, '1', "5", 0, 60, 1, 3, nullptr);
   const Variable before = v;
+  Logged(2);
   EXPECT_EQ(VariableFromSavedString(&v, "12 49 1 0 60 3 75"), 0);
   EXPECT_EQ(memcmp(&v, &before, sizeof v), 0);
+  EXPECT_EQ(Logged(2), "Bad Variable Placement (VariableFromSavedString): 12\n");
   VariableMake(12, &v, '1', "5", 0, 60, 1, 3, nullptr);
   EXPECT_EQ(VariableFromSavedString(&v, "12 50 1 0 60 3 7.000"), 0);
   EXPECT_EQ(v.intValue, 5);
@@ -358,42 +424,16 @@ TEST(RemoteLine, RecordsWithoutARemoteCodeGiveNoLine) {
 
 class VersionCheck : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/varversionXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    ASSERT_EQ(mkdir((root_ + "/bin").c_str(), 0777), 0);
-    ASSERT_EQ(symlink("/usr/bin/busybox", (root_ + "/bin/busybox").c_str()), 0);
-    ASSERT_EQ(mkdir((root_ + "/home").c_str(), 0777), 0);
-    setenv("NEB_UNIT_ROOT", root_.c_str(), 1);
-    ASSERT_EQ(PlatformInit(), 1);
-    ASSERT_NE(getcwd(cwd_, sizeof cwd_), nullptr);
-    ASSERT_EQ(chdir((root_ + "/home").c_str()), 0);
-  }
-  void TearDown() override {
-    ASSERT_EQ(chdir(cwd_), 0);
-    std::string rm = "rm -rf '" + root_ + "'";
-    ASSERT_EQ(system(rm.c_str()), 0);
-  }
+  void SetUp() override { ASSERT_EQ(system("rm -rf var"), 0); }
+  void TearDown() override { ASSERT_EQ(system("rm -rf var"), 0); }
   static void Write(const char* path, const char* text) {
     FILE* f = fopen(path, "w");
     ASSERT_NE(f, nullptr);
     fputs(text, f);
     fclose(f);
   }
-  static std::string Read(const char* path) {
-    std::string text;
-    if (FILE* f = fopen(path, "r")) {
-      int c;
-      while ((c = fgetc(f)) != EOF) text += static_cast<char>(c);
-      fclose(f);
-    }
-    return text;
-  }
+  static std::string Read(const char* path) { return ReadFile(path); }
   static bool Exists(const char* path) { return access(path, F_OK) == 0; }
-
-  std::string root_;
-  char cwd_[512];
 };
 
 TEST_F(VersionCheck, AMatchingFirstLineKeepsTheFolder) {
@@ -403,6 +443,7 @@ TEST_F(VersionCheck, AMatchingFirstLineKeepsTheFolder) {
   EXPECT_EQ(VariableTestVersionAndInitFolder(), 1);
   EXPECT_TRUE(Exists("var/general"));
   EXPECT_EQ(Read("var/version"), "1.02\nanything else\n");
+  EXPECT_EQ(Logged(1), "");
 }
 
 TEST_F(VersionCheck, AnyOtherFirstLineWipesTheFolder) {
@@ -414,6 +455,7 @@ TEST_F(VersionCheck, AnyOtherFirstLineWipesTheFolder) {
     EXPECT_EQ(VariableTestVersionAndInitFolder(), 0) << version;
     EXPECT_FALSE(Exists("var/old")) << version;
     EXPECT_EQ(Read("var/version"), "1.02\n");
+    EXPECT_EQ(Logged(1), "Reset variables: old system (VariableTestVersionAndInitFolder)\n");
     EXPECT_EQ(VariableTestVersionAndInitFolder(), 1);
     ASSERT_EQ(system("rm -rf var"), 0);
   }

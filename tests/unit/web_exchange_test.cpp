@@ -4,6 +4,7 @@
 
 #include "core/context.h"
 #include "core/format.h"
+#include "core/log.h"
 
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -99,12 +100,15 @@ TEST_F(Exchange, RequestWordsAndTheirData) {
 }
 
 TEST_F(Exchange, AnOverLongRequestIsRefusedAndTheRestOfItsBatchIsStillTaken) {
+  ASSERT_EQ(mkdir("log", 0755), 0);
+  LOG_VALID = 1;
   std::string longText = "REMOTE LRN " + std::string(1200, 'x') + "\n";
   Requests("STAT 1\nNEXT_COM\n" + longText + "NEXT_COM\nRECEI 5;6;1\nNEXT_COM\n");
   EXPECT_EQ(Take().code, WEB_REQUEST_STAT);
   Taken t = Take();
   EXPECT_EQ(t.code, WEB_REQUEST_NONE);
   EXPECT_EQ(t.data, "");
+  EXPECT_NE(ReadFile(Home() + "/log/error").find("] Message is too long (ServerGetVestra), max: 999\n"), std::string::npos);
   t = Take();
   EXPECT_EQ(t.code, WEB_REQUEST_RECEI);
   EXPECT_EQ(t.data, "5\n6\n1\n");

@@ -1,0 +1,328 @@
+// The web program run as the web server runs it (environment, body on standard input, answer on
+// standard output): every request word's answer and file effects, the pages, and bad input.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "tests/unit/web_root.h"
+
+namespace {
+
+using nebtest::FileExists;
+using nebtest::ReadFile;
+using nebtest::WriteFile;
+using std::chrono::milliseconds;
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+const std::string TEXT = "Content-type: text/plain\n\n";
+const std::string HTML = "Content-type: text/html\n\n";
+
+class Vestra : public WebRoot {
+ protected:
+  void SetUp() override {
+    WebRoot::SetUp();
+    ASSERT_TRUE(WriteFile(Tmp("identity"), "NEB7200 BASIS\nNEB-7200 1.47\n0042\n"));
+  }
+  void TearDown() override {
+    StopController();
+    WebRoot::TearDown();
+  }
+
+  // One run: the query string (unset when null), the body with its CONTENT_LENGTH (none when null).
+  std::string Run(const char* query, const std::string* body = nullptr, const char* contentLength = nullptr) {
+    int in[2];
+    int out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return "<no pipe>";
+    std::string exe = nebtest::BinaryPath("vestra");
+    pid_t pid = fork();
+    if (pid == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      close(in[1]);
+      close(out[0]);
+      if (query != nullptr) setenv("QUERY_STRING", query, 1); else unsetenv("QUERY_STRING");
+      if (body != nullptr)
+        setenv("CONTENT_LENGTH", contentLength != nullptr ? contentLength : std::to_string(body->size()).c_str(), 1);
+      else
+        unsetenv("CONTENT_LENGTH");
+      setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+      execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    signal(SIGPIPE, SIG_IGN);
+    if (body != nullptr && !body->empty()) {
+      ssize_t w = write(in[1], body->data(), body->size());
+      (void)w;
+    }
+    close(in[1]);
+    std::string answer;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(out[0], buf, sizeof buf)) > 0) answer.append(buf, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit status " << status;
+    return answer;
+  }
+  std::string Action() const { return ReadFile(Tmp("vestra.action")); }
+
+  // A stand-in for the controller: answers every REMOTE request it takes over with the answer given
+  // for its command ("" for none), as the controller appends answers to "vestra.remote".
+  void StartController(std::function<std::string(const std::string&)> answer) {
+    stop_ = false;
+    controller_ = std::thread([this, answer] {
+      while (!stop_) {
+        std::string requests = ReadFile(Tmp("vestra.action"));
+        if (!requests.empty() && rename(Tmp("vestra.action").c_str(), Tmp("taken").c_str()) == 0) {
+          requests = ReadFile(Tmp("taken"));
+          taken_ += requests;
+          size_t at = 0;
+          while ((at = requests.find("REMOTE ", at)) != std::string::npos) {
+            size_t end = requests.find('\n', at);
+            std::string a = answer(requests.substr(at + 7, end - at - 7));
+            if (!a.empty()) WriteFile(Tmp("vestra.remote"), ReadFile(Tmp("vestra.remote")) + a);
+            at = end;
+          }
+        }
+        std::this_thread::sleep_for(milliseconds(5));
+      }
+    });
+  }
+  void StopController() {
+    stop_ = true;
+    if (controller_.joinable()) controller_.join();
+  }
+
+  std::thread controller_;
+  std::atomic<bool> stop_{false};
+  std::string taken_;
+};
+
+TEST_F(Vestra, PlainAnswersAndWhatIsForwarded) {
+  struct Case {
+    const char* query;
+    std::string answer;
+    std::string forwarded;
+  };
+  const Case cases[] = {
+      {"", TEXT + "No command!\r\n", ""},
+      {nullptr, TEXT + "No command!\r\n", ""},
+      {"REMOTE+FID?", TEXT + "NEB7200 BASIS\n", ""},
+      {"REMOTE+IDN?", TEXT + "NEB-7200 1.47\n", ""},
+      {"REMOTE=SIN?", TEXT + "0042\n", ""},
+      {"REMOTE+VNOM+55", TEXT, "REMOTE VNOM 55\nNEXT_COM\n"},
+      {"STAT+7+1+18+12+26+10+0+0", TEXT, "STAT 7 1 18 12 26 10 0 0\nNEXT_COM\n"},
+      {"RECEI+46;1234;1", TEXT, "RECEI 46;1234;1\nNEXT_COM\n"},
+      {"MENU", TEXT, "MENU\nNEXT_COM\n"},
+      {"   ", TEXT + "This is not a command: \r\n", "   \nNEXT_COM\n"},
+      {"exit", TEXT + "This is not a command: exit\r\n", "exit\nNEXT_COM\n"},
+      {"DELP&x", TEXT + "This is not a command: DELP\r\n", "DELP x\nNEXT_COM\n"},
+      {"GO+STATS",
+       HTML + "<BODY>\n<P align=\"center\"> <IFRAME name=\"iframe\" width=100% height=80% "
+              "src=\"home/statistics/stat.html\" ></IFRAME> </P>\n</BODY>\n",
+       ""},
+      {"GO", HTML + "<BODY>\nWhere?\r\n</BODY>\n", ""},
+      {"GO+STAT", HTML + "<BODY>\nWhere?\r\n</BODY>\n", ""},
+  };
+  for (const Case& c : cases) {
+    unlink(Tmp("vestra.action").c_str());
+    EXPECT_EQ(Run(c.query), c.answer) << (c.query ? c.query : "(no query string)");
+    EXPECT_EQ(Action(), c.forwarded) << (c.query ? c.query : "(no query string)");
+  }
+  std::string version = Run("VERSION");
+  EXPECT_TRUE(std::regex_match(version, std::regex(TEXT + "[0-3][0-9]\\.[01][0-9]\\.20[0-9][0-9]"))) << version;
+}
+
+TEST_F(Vestra, AMissingIdentityFileGivesAnEmptyAnswerAndForwardsNothing) {
+  unlink(Tmp("identity").c_str());
+  EXPECT_EQ(Run("REMOTE+FID?"), TEXT);
+  ASSERT_TRUE(WriteFile(Tmp("identity"), "only one line\n"));
+  EXPECT_EQ(Run("REMOTE+SIN?"), TEXT);
+  EXPECT_FALSE(FileExists(Tmp("vestra.action")));
+}
+
+TEST_F(Vestra, TheMirrorIsDeliveredOnce) {
+  EXPECT_EQ(Run("R"), TEXT);
+  ASSERT_TRUE(WriteFile(Tmp("vestra.send"), "e\nd\n1\n1\nGeneral\nf\n"));
+  EXPECT_EQ(Run("R"), TEXT + "e\nd\n1\n1\nGeneral\nf\n\r");
+  EXPECT_EQ(Run("R"), TEXT);
+  EXPECT_FALSE(FileExists(Tmp("vestra.send.tmp")));
+  ASSERT_TRUE(WriteFile(Tmp("vestra.send"), "k\n"));
+  EXPECT_EQ(Run("MOVE"), TEXT);
+  EXPECT_EQ(ReadFile(Tmp("vestra.send.tmp")), "k\n");
+  EXPECT_EQ(Run("R"), TEXT);  // R deletes what MOVE took over
+  ASSERT_TRUE(WriteFile(Tmp("vestra.send"), "k\n"));
+  ASSERT_TRUE(WriteFile(Tmp("vestra.send.tmp"), "k\n"));
+  EXPECT_EQ(Run("REMOVE"), TEXT);
+  EXPECT_FALSE(FileExists(Tmp("vestra.send.tmp")));
+  EXPECT_TRUE(FileExists(Tmp("vestra.send")));
+  ASSERT_TRUE(WriteFile(Tmp("vestra.send.tmp"), "k\n"));
+  EXPECT_EQ(Run("ERASE"), TEXT);
+  EXPECT_FALSE(FileExists(Tmp("vestra.send")));
+  EXPECT_FALSE(FileExists(Tmp("vestra.send.tmp")));
+}
+
+TEST_F(Vestra, ARemoteQueryWaitsForTheControllersAnswer) {
+  ASSERT_TRUE(WriteFile(Tmp("vestra.remote"), "stale\n"));
+  StartController([](const std::string& cmd) { return cmd == "V?" ? std::string("230V\n") : std::string(); });
+  EXPECT_EQ(Run("REMOTE+V?"), TEXT + "230V\n");
+  EXPECT_EQ(Run("REMOTE+X?"), TEXT);  // no answer within the wait
+  StopController();
+  EXPECT_EQ(taken_, "REMOTE V?\nNEXT_COM\nREMOTE X?\nNEXT_COM\n");
+  EXPECT_FALSE(FileExists(Tmp("vestra.remote.tmp")));
+}
+
+TEST_F(Vestra, RemoteBoxPage) {
+  const std::string head =
+      HTML + "<BODY>\n<BR>\nVSKL Remote Box <BR><FORM action=\"vestra.cgi\" method=\"get\">\n"
+             "<Input name=\"REMBOX\" type=\"text\" value=\"V?\">\n<Input type=\"submit\" value=\"Send\">\n</FORM>\n<BR>\n"
+             ">V?< <BR>";
+  // No controller: the box asks for the result code and shows that none came.
+  EXPECT_EQ(Run("REMBOX=V%3F"), head + "<BR> ERROR: Unknow command error<BR> ERROR code: ><</BODY>\n");
+  EXPECT_EQ(Action(), "REMOTE V?\nNEXT_COM\nREMOTE E?\nNEXT_COM\n");
+  unlink(Tmp("vestra.action").c_str());
+
+  StartController([](const std::string& cmd) {
+    if (cmd == "V?") return std::string("230V\t1\n");
+    if (cmd == "E?") return std::string(":\n");
+    return std::string();
+  });
+  EXPECT_EQ(Run("REMBOX=V%3F"), head + "230V [TAB] 1<BR></BODY>\n");
+  std::string unknown = Run("REMBOX=XYZ%3F");
+  EXPECT_NE(unknown.find(">XYZ?< <BR><BR> ERROR: Unknown header<BR> ERROR code: >:\n<</BODY>\n"), std::string::npos)
+      << unknown;
+  EXPECT_TRUE(EndsWith(Run("REMBOX=VNOM+55"), "<BR>\n>VNOM 55< <BR></BODY>\n"));
+  EXPECT_TRUE(EndsWith(Run("REMBOX=ID%3F"), "<BR>\n>ID?< <BR>NEB-7200 1.47\n</BODY>\n"));
+  StopController();
+  EXPECT_EQ(taken_.find("ID?"), std::string::npos);
+  EXPECT_NE(taken_.find("REMOTE VNOM 55\nNEXT_COM\n"), std::string::npos);
+}
+
+TEST_F(Vestra, OutsideTextIsEscapedInPages) {
+  ASSERT_TRUE(WriteFile(Tmp("identity"), "<b>name</b>\n\"NEB\" & <i>x</i>\n0042\n"));
+  std::string page = Run("REMBOX=\"><script>alert(1)</script>ID%3F");
+  EXPECT_EQ(page.find("<script>"), std::string::npos) << page;
+  EXPECT_NE(page.find("value=\"&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;ID?\""), std::string::npos) << page;
+  EXPECT_NE(page.find(">&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;ID?< <BR>&quot;NEB&quot; &amp; &lt;i&gt;x&lt;/i&gt;\n"),
+            std::string::npos)
+      << page;
+  // The plain-text answers stay byte for byte.
+  EXPECT_EQ(Run("REMOTE+FID?"), TEXT + "<b>name</b>\n");
+}
+
+TEST_F(Vestra, RequestsAreCutAt999CharactersAndAtTheirFirstLineEnd) {
+  const std::string longText = "STAT+" + std::string(1995, 'x');
+  EXPECT_EQ(Run(longText.c_str()), TEXT);
+  EXPECT_EQ(Action(), "STAT " + std::string(994, 'x') + "\nNEXT_COM\n");
+  unlink(Tmp("vestra.action").c_str());
+  EXPECT_EQ(Run(nullptr, &longText, "2000"), TEXT);
+  EXPECT_EQ(Action(), "STAT " + std::string(994, 'x') + "\nNEXT_COM\n");
+  unlink(Tmp("vestra.action").c_str());
+
+  // A body is read up to its first line end; a line end made of a carriage return cuts it too, so no
+  // second request (and no separator line) reaches the controller.
+  struct Case {
+    std::string body;
+    std::string forwarded;
+  };
+  const Case cases[] = {
+      {"STAT+1\nexit\n", "STAT 1\n\nNEXT_COM\n"},
+      {"STAT+1\rNEXT_COM\rexit\r", "STAT 1\n\nNEXT_COM\n"},
+      {"MENU\r\nexit", "MENU\n\nNEXT_COM\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(nullptr, &c.body), TEXT);
+    EXPECT_EQ(Action(), c.forwarded);
+    unlink(Tmp("vestra.action").c_str());
+  }
+  EXPECT_EQ(Run("STAT+1\rNEXT_COM\rexit"), TEXT);
+  EXPECT_EQ(Action(), "STAT 1\n\nNEXT_COM\n");
+  unlink(Tmp("vestra.action").c_str());
+  // A body shorter than announced is taken as far as it goes; the body wins over the query string.
+  const std::string shortBody = "MENU";
+  EXPECT_EQ(Run("exit", &shortBody, "500"), TEXT);
+  EXPECT_EQ(Action(), "MENU\nNEXT_COM\n");
+}
+
+TEST_F(Vestra, ALongRequestIsAssembledAndAddedWithoutLosingWaitingRequests) {
+  ASSERT_TRUE(WriteFile(Tmp("vestra.action"), "STAT 1\nNEXT_COM\n"));
+  EXPECT_EQ(Run("FOLLOW+REMOTE+LRN+"), TEXT);
+  EXPECT_EQ(Run("FOLLOW+abc"), TEXT);
+  EXPECT_EQ(ReadFile(Tmp("vestra.follow")), "REMOTE LRN abc");
+  EXPECT_EQ(Run("ENDF+def"), TEXT);
+  EXPECT_EQ(Action(), "STAT 1\nNEXT_COM\nREMOTE LRN abcdef\nNEXT_COM\n");
+  EXPECT_FALSE(FileExists(Tmp("vestra.follow")));
+  // Pieces that together would hold a separator line of their own are refused whole.
+  EXPECT_EQ(Run("FOLLOW+x\r"), TEXT);
+  EXPECT_EQ(Run("FOLLOW+NEXT_COM\r"), TEXT);
+  EXPECT_EQ(Run("ENDF+exit"), TEXT);
+  EXPECT_EQ(Action(), "STAT 1\nNEXT_COM\nREMOTE LRN abcdef\nNEXT_COM\n");
+  EXPECT_FALSE(FileExists(Tmp("vestra.follow")));
+}
+
+const std::string GATE =
+    HTML + "<BODY>\n<BR>\nVSKL Gate <BR><FORM action=\"vestra.cgi\" method=\"get\">\n"
+           "<Input name=\"INTERDIT\" type=\"text\" value=\"\">\n<Input type=\"submit\" value=\"Send\">\n</FORM>\n<BR>\n";
+
+TEST_F(Vestra, DiagnosticPageRunsOnlyItsProgramsWithoutAShell) {
+  std::string listing = Run("INTERDIT+ls+-l+/var/tmp");
+  EXPECT_EQ(listing.rfind(GATE + ">ls -l /var/tmp< <BR>", 0), 0u) << listing;
+  EXPECT_NE(listing.find("identity<BR>"), std::string::npos) << listing;
+  EXPECT_EQ(listing.substr(listing.size() - 8), "</BODY>\n");
+
+  for (const char* refused : {"INTERDIT+lsof", "INTERDIT+ls;+echo+x", "INTERDIT+sh+-c+id", "INTERDIT+/bin/ls"}) {
+    std::string page = Run(refused);
+    EXPECT_NE(page.find("< <BR>Invalid command.</BODY>\n"), std::string::npos) << refused << ": " << page;
+  }
+  EXPECT_EQ(Run("INTERDIT+cd+/"), GATE + ">cd /< <BR></BODY>\n");
+  ASSERT_TRUE(WriteFile(Tmp("out"), "a\tb\n<i>\n"));
+  EXPECT_EQ(Run("INTERDIT+cat+/var/tmp/out"), GATE + ">cat /var/tmp/out< <BR>a [TAB] b<BR>&lt;i&gt;<BR></BODY>\n");
+
+  // "ls -l ; echo x": ls gets the four words as its arguments; nothing else runs.
+  std::string page = Run("INTERDIT+ls+-l+;+echo+x");
+  EXPECT_EQ(page, GATE + ">ls -l ; echo x< <BR></BODY>\n");
+  std::vector<std::string> record = nebtest::ReadLines(root_ + "/record.log");
+  EXPECT_EQ(nebtest::FindLine(record, "ls -l ; echo x"), static_cast<int>(record.size()) - 1);
+  EXPECT_EQ(nebtest::FindLine(record, "sh"), -1);
+  EXPECT_EQ(nebtest::FindLine(record, "lsof"), -1);
+}
+
+TEST_F(Vestra, DiagnosticProgramsAreBoundedInInputAndOutput) {
+  // Standard input is /dev/null: "cat" alone ends at once instead of reading the request pipe.
+  EXPECT_EQ(Run("INTERDIT+cat"), GATE + ">cat< <BR></BODY>\n");
+  // A long output is cut; a program that does not end is stopped at the time limit.
+  ASSERT_TRUE(WriteFile(Tmp("big"), std::string(200 * 1024, 'z')));
+  std::string flood = Run("INTERDIT+cat+/var/tmp/big");
+  EXPECT_EQ(flood, GATE + ">cat /var/tmp/big< <BR>" + std::string(64 * 1024, 'z') + "</BODY>\n");
+  ASSERT_EQ(mkfifo(Tmp("never").c_str(), 0600), 0);
+  EXPECT_EQ(Run("INTERDIT+cat+/var/tmp/never"), GATE + ">cat /var/tmp/never< <BR></BODY>\n");
+}
+
+TEST_F(Vestra, NothingOutsideTheExchangeFolderIsTouched) {
+  const std::string sentinel = Home() + "/ext/www/keep.html";
+  ASSERT_TRUE(WriteFile(sentinel, "keep\n"));
+  for (const char* q : {"REMOTE+FID?", "R", "ERASE", "MOVE", "REMOVE", "FOLLOW+..%2F..%2Fx", "ENDF+y", "GO+STATS",
+                        "INTERDIT+lsof", "INTERDIT+ls+/", "REMBOX=..%2Fx", "STAT+../../x", "nothing"})
+    Run(q);
+  std::string cmd = "cd '" + root_ + "' && find . -newer yaffs/home/ext/www/keep.html -type f | sort > /tmp/nebweb.changed";
+  ASSERT_EQ(system(cmd.c_str()), 0);
+  std::vector<std::string> changed = nebtest::ReadLines("/tmp/nebweb.changed");
+  unlink("/tmp/nebweb.changed");
+  for (const auto& f : changed) EXPECT_TRUE(f.rfind("./var/tmp/", 0) == 0 || f == "./record.log") << f;
+  EXPECT_EQ(ReadFile(sentinel), "keep\n");
+}
+
+}  // namespace
