@@ -23,12 +23,11 @@
 #include "execution/remote_parser.h"
 #include "modes/modes.h"
 
-// Operations of modules that are declared by their own headers once those modules are built (see the
-// stand-ins at the bottom of this file).
+// Operations of modules that are not built yet: the run framework and the general rules (weak stand-ins
+// in the menu machine and the general settings), the variac level and the coupling I/O pass-through
+// (stand-ins at the bottom of this file).
 int Run(ControllerContext* ctx);
-int GeneralRemote(RemoteRequest* request);
 int GeneralTestVariable(int id);
-int InterfaceSendRemote();
 int PowerSetVariac(int level, int rate);
 int ECMCommand(const char* text);
 
@@ -39,25 +38,11 @@ constexpr int TOP_REMOTE_ERROR = 12;
 constexpr int MENU_FIRST = 1;
 constexpr int MENU_REMOTE = 18;
 constexpr int VARIAC_RATE = 200;
-constexpr int OUTPUTS_PANEL_AND_WEB = 3;  // the front panel and the web mirror
 
-// The readings of the EUT power record that the remote commands answer from.
-struct PowerReadings {
-  int activeInput;      // 0 off, 1, 2
-  int variacInternal;   // the internal variac is selected
-  int input1Voltage;
-  int input2Voltage;
-  int variacInputVoltage;
-  int variacOutputVoltage;
-  int eutVoltage;
-  int eutCurrentTenths;
-};
-PowerReadings ReadPower();
 // The peak voltage and current of the last surge pulse.
 void ReadSurgePeaks(int32_t* voltage, int32_t* current);
-// The current test mode's remote binding and its rules after a change.
-int ModeRemote(int mode, RemoteRequest* request);
-int ModeTestVariable(int mode, int id);
+
+bool VariacInternal() { return POWER.variacSelection == 1; }
 
 bool IsQuery(const RemoteRequest* r) { return strcmp(r->argument, "?") == 0; }
 
@@ -73,13 +58,13 @@ int ChangeMode(ControllerContext* ctx, bool remote, int menu) {
     ctx->flags &= ~FLAG_REMOTE;
   ctx->menu = menu;
   GetMenuLcd(ctx);
-  InterfaceSendMenu(ctx, OUTPUTS_PANEL_AND_WEB);
+  InterfaceSendMenu(ctx, OUTPUT_BOTH);
   return '0';
 }
 
 int PowerOn(RemoteRequest* r) {
   if (IsQuery(r)) {
-    const int input = ReadPower().activeInput;
+    const int input = PowerActiveInput();
     Answer(r, "%d", input == 1 || input == 2 ? input : 0);
     return '0';
   }
@@ -91,14 +76,13 @@ int PowerOn(RemoteRequest* r) {
 }
 
 int PowerVariac(ControllerContext* ctx, RemoteRequest* r) {
-  const PowerReadings p = ReadPower();
   if (IsQuery(r)) {
-    Answer(r, "%d", p.variacInternal ? p.variacOutputVoltage : p.input2Voltage);
+    Answer(r, "%d", VariacInternal() ? POWER.variacOutputVoltage : POWER.input2Voltage);
     return '0';
   }
   int level = 0;
   if (!RemoteArgumentInteger(r->argument, &level) || level < 0) return '3';
-  const int limit = p.variacInternal ? p.variacInputVoltage : p.input1Voltage;
+  const int limit = VariacInternal() ? POWER.variacInputVoltage : POWER.input1Voltage;
   if (level > limit) {
     level = limit;
     ctx->screen.topMessage = TOP_AUTO_CORRECTION;
@@ -124,9 +108,9 @@ int Measurement(ControllerContext* ctx, RemoteRequest* r) {
     ReadSurgePeaks(&peakV, &peakI);
     Answer(r, "%d", peakI);
   } else if (strcmp(name, "V") == 0) {
-    Answer(r, "%d", ReadPower().eutVoltage);
+    Answer(r, "%d", POWER.eutVoltage);
   } else if (strcmp(name, "I") == 0) {
-    Answer(r, "%d", ReadPower().eutCurrentTenths);
+    Answer(r, "%d", POWER.eutCurrent);
   } else {
     return '1';  // "LV", "LS", "LC" answer only during a run
   }
@@ -154,12 +138,12 @@ int SetFromArgument(Variable* v, const char* argument) {
 int Parameter(ControllerContext* ctx, RemoteRequest* r) {
   const int group = Group(r->code);
   const bool general = group == 0x400 || group == 0x500 || group == 0x800;
+  const TestModeOperations* mode = general ? nullptr : TestModeGet(ctx->testMode);
   r->record = nullptr;
   if (general) {
     if (!GeneralRemote(r)) return '1';
   } else {
-    if (TestModeGet(ctx->testMode) == nullptr) return '1';
-    if (!ModeRemote(ctx->testMode, r)) return '1';
+    if (mode == nullptr || mode->remote == nullptr || !mode->remote(r)) return '1';
   }
   Variable* v = r->record;
   if (v == nullptr) return '0';
@@ -174,8 +158,8 @@ int Parameter(ControllerContext* ctx, RemoteRequest* r) {
   ctx->fields.changedId = v->id;
   if (general)
     GeneralTestVariable(v->id);
-  else
-    ModeTestVariable(ctx->testMode, v->id);
+  else if (mode->testVariable != nullptr)
+    mode->testVariable(v->id);
   return '0';
 }
 
@@ -256,32 +240,15 @@ int RemoteCommand(ControllerContext* ctx, RemoteRequest* r, int outputMask) {
   return result;
 }
 
-// STUB (owned elsewhere): the readings of the EUT power record and of the surge mode's last pulse, and the
-// test-mode table's remote binding and rules. Replaced by reads of POWER and SURGE_VARS when the power
-// record and the surge mode are built, and by the table's remote and testVariable entries when the mode
-// table carries them; until then no power is measured and no test mode knows a parameter code.
+// STUB (owned elsewhere): the surge mode's last pulse, read from SURGE_VARS once the surge mode keeps it;
+// until then no pulse was measured. Weak stand-ins for the variac level of the EUT power and the coupling
+// I/O module's pass-through: they give way to the real operations as soon as those are linked in, and are
+// deleted then.
 namespace {
-PowerReadings ReadPower() {
-  PowerReadings p{};
-  p.activeInput = PowerActiveInput();
-  p.variacInternal = 1;
-  return p;
-}
 void ReadSurgePeaks(int32_t* voltage, int32_t* current) {
   *voltage = 0;
   *current = 0;
 }
-int ModeRemote(int, RemoteRequest*) { return 0; }
-int ModeTestVariable(int, int) { return 0; }
 }  // namespace
-
-// STUB (owned elsewhere): weak stand-ins for the run framework, the general settings' remote binding and
-// rules, the answer sender of the message polling, the variac level and the coupling I/O pass-through.
-// They give way to the real operations as soon as those modules are linked in, and are deleted then.
-#define NEB_WEAK __attribute__((weak))
-NEB_WEAK int Run(ControllerContext*) { return 0; }
-NEB_WEAK int GeneralRemote(RemoteRequest*) { return 0; }
-NEB_WEAK int GeneralTestVariable(int) { return 0; }
-NEB_WEAK int InterfaceSendRemote() { return 1; }
-NEB_WEAK int PowerSetVariac(int, int) { return 0; }
-NEB_WEAK int ECMCommand(const char*) { return 0; }
+__attribute__((weak)) int PowerSetVariac(int, int) { return 0; }
+__attribute__((weak)) int ECMCommand(const char*) { return 0; }

@@ -14,9 +14,6 @@
 #include "execution/remote_parser.h"
 #include "modes/modes.h"
 
-// Declared by the menu machine once it is built (see the stand-in at the bottom of this file).
-int LoadMode(ControllerContext* ctx);
-
 namespace {
 
 constexpr int MENU_REMOTE = 18;
@@ -84,6 +81,3 @@ int RemoteGlobal(ControllerContext* ctx, RemoteRequest* r) {
   // files; replaced when the setup files are built (their names go through RemoteIsPlainName first).
   return '1';
 }
-
-// STUB (owned elsewhere): weak stand-in for entering a test mode; gives way to the menu machine's.
-__attribute__((weak)) int LoadMode(ControllerContext*) { return 1; }
