@@ -52,6 +52,9 @@ constexpr uint32_t ENVIRONMENT_PERIOD = 850;
 constexpr int NO_READING = 30000;  // temperature and humidity before a first reading
 constexpr int ASK_FAMILIES[] = {SLAVE_BASIS, SLAVE_EFT, SLAVE_SURGE, SLAVE_DIP, SLAVE_CM, SLAVE_VARIAC};
 
+// Environment reading kept from pass to pass (the module's reply may carry fewer than three values).
+int32_t ENVIRONMENT[3] = {NO_READING, NO_READING, 0};
+
 // Dip module: the three state characters of its last status reply, and what was logged last, so a
 // failure that repeats in every pass is logged once when it starts.
 char DIP_STATE[3] = {'0', '0', '0'};
@@ -97,6 +100,25 @@ void ReportMac() {
   }
   if (mac[0] == '\0') CopyText(mac, NetworkFallbackMac());
   SlavesMakeLog(mac);
+}
+
+// The environment module's reading, or, when it is silent, the basis module's temperature and humidity
+// with no pressure. The driver stores a pressure of 0 or less as 1, so 0 keeps meaning "no reading".
+void EnvironmentStep(ControllerContext* ctx) {
+  int32_t values[3] = {ENVIRONMENT[0], ENVIRONMENT[1], ENVIRONMENT[2]};
+  if (MeasEnvModuleAskStatus(values)) {
+    for (int i = 0; i < 3; ++i) ENVIRONMENT[i] = values[i];
+    ctx->temperature = ENVIRONMENT[0];
+    ctx->humidity = ENVIRONMENT[1];
+    ctx->pressure = ENVIRONMENT[2];
+    return;
+  }
+  BasisMeasurement m{};
+  if (BasisModuleP3Receive(&m)) {
+    ctx->temperature = m.values[BASIS_TEMPERATURE];
+    ctx->humidity = m.values[BASIS_HUMIDITY];
+    ctx->pressure = 0;
+  }
 }
 
 void SlavesStep(ControllerContext* ctx) {
@@ -264,7 +286,7 @@ void MainLoopPass(ControllerContext* ctx, MainLoopDeadlines* d) {
     d->screen = PlatformTicks() + SCREEN_PERIOD;
   }
   if (MainLoopDue(now, d->environment)) {
-    MeasEnvModuleUpdateContext(ctx);
+    EnvironmentStep(ctx);
     d->environment = PlatformTicks() + ENVIRONMENT_PERIOD;
   }
   if (MainLoopDue(now, d->slaves)) {
