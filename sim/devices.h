@@ -31,7 +31,8 @@ struct Device {
   std::string version, info;
   int serial = 0;
   FaultKind fault = FAULT_NONE;
-  int faultArg = 0;  // late: milliseconds
+  int faultArg = 0;    // late: milliseconds
+  int faultTimes = -1;  // requests the fault lasts for (-1: until changed)
   // Reply texts a test may set; empty means the device's own model answers.
   std::string stat, recei, calib, serv;
   std::map<char, std::string> lastSend;  // last SEND payload per first letter

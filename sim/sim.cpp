@@ -5,7 +5,8 @@
 //   key NAME                    F1..F6 RUN TRIG N PE L IMPOUT PWR1 PWR2 PRINT MINUS PLUS SHUTDOWN (or the code)
 //   edit ID VALUE               an edited value for the next RECEI (VALUE is the rest of the line, may be empty)
 //   plug DEVICE | unplug DEVICE panel basis env dip eft surge cm esd cshort variac (or the family number)
-//   fault DEVICE KIND [ARG]     none silent late MS nak badsum badend wrongaddr; basis also estop|eutfail|variac 0|1
+//   fault DEVICE KIND [ARG] [times N]  none silent late MS nak badsum badend wrongaddr unplug replug;
+//                               basis also estop|eutfail|variac 0|1; "times N" lasts for the next N requests
 //   set DEVICE FIELD VALUE      version serial info stat recei calib serv, and the device's own readings
 //   clock DD MM YY hh mm ss [hold]  the panel's clock (runs on, or stands still with "hold")
 // Every line gets one answer line in <root>/sim/control.log: "ok LINE" or "error REASON: LINE".
@@ -319,6 +320,11 @@ struct Sim::State {
     Log(log);
   }
 
+  // A fault given "times N" ends after N requests.
+  void ConsumeFault(Device& d) {
+    if (d.fault != FAULT_NONE && d.faultTimes > 0 && --d.faultTimes == 0) d.fault = FAULT_NONE;
+  }
+
   void OnFrame(const RawFrame& f) {
     ++requests;
     FlushStray();
@@ -375,6 +381,7 @@ struct Sim::State {
       return;
     }
     if (d->fault == FAULT_SILENT) {
+      ConsumeFault(*d);
       Log(std::string("- ") + addr + " silent (fault)");
       Changed();
       return;
@@ -388,6 +395,7 @@ struct Sim::State {
     uint8_t replyAddr = req.address;
     int delay = 0;
     const FaultKind fk = d->fault;
+    ConsumeFault(*d);
     if (fk == FAULT_NAK && r.kind != Reply::NONE) r.kind = Reply::NAK;
     if ((fk == FAULT_BADSUM || fk == FAULT_BADEND || fk == FAULT_WRONGADDR) &&
         (r.kind == Reply::ACK || r.kind == Reply::NAK)) {
@@ -585,13 +593,26 @@ int Sim::State::Apply(const std::string& line, std::string& result) {
     Log("* " + verb + " " + d->name);
     ok = 1;
   } else if (verb == "fault") {
-    w = Words(line, 5);
+    w = Words(line, 9);
     if (w.size() < 3) return result = "fault needs a device and a kind", 0;
     Device* d = device(w[1]);
     if (!d) return 0;
-    const std::string& k = w[2];
-    long arg = 1;
-    if (w.size() >= 4 && !TextToInt(w[3], arg)) return result = "fault argument not a number", 0;
+    const std::string k = w[2];
+    // Optional: a number (milliseconds for late, 0/1 for the basis inputs), then "times N" for a fault that
+    // lasts for the next N requests only.
+    long arg = 1, times = -1;
+    size_t at = 3;
+    bool hasArg = false;
+    if (at < w.size() && w[at] != "times") {
+      if (!TextToInt(w[at], arg)) return result = "fault argument not a number", 0;
+      hasArg = true;
+      ++at;
+    }
+    if (at < w.size()) {
+      if (w[at] != "times" || at + 2 != w.size() || !TextToInt(w[at + 1], times) || times < 1)
+        return result = "expected \"times N\" after the fault", 0;
+    }
+    w.resize(hasArg ? 4 : 3);
     static constexpr const char* KINDS[] = {"none", "silent", "late", "nak", "badsum", "badend", "wrongaddr"};
     ok = 0;
     for (int i = 0; i < 7; ++i) {
@@ -599,6 +620,7 @@ int Sim::State::Apply(const std::string& line, std::string& result) {
         if (i == FAULT_LATE && w.size() < 4) return result = "late needs milliseconds", 0;
         d->fault = static_cast<FaultKind>(i);
         d->faultArg = static_cast<int>(arg);
+        d->faultTimes = static_cast<int>(times);
         ok = 1;
       }
     }

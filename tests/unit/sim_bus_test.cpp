@@ -283,6 +283,19 @@ TEST_F(SimBus, FaultsAreAnsweredAsInjected) {
   Write(stat);
   ASSERT_TRUE(LogHas("- A0 silent"));
   EXPECT_EQ(Pending(), "");
+  // A fault for the next request only: the INIT repeated after a miss is answered.
+  ASSERT_TRUE(sim_.Command("fault basis silent times 1"));
+  Write(Request(0xA0, "INIT ", "NEB7200\n0000"));
+  ASSERT_TRUE(LogHas("- A0 silent"));
+  EXPECT_EQ(Exchange(Request(0xA0, "INIT ", "NEB7200\n0000")).substr(2, 5), "\xA0" "1.20");
+  ASSERT_TRUE(sim_.Command("fault basis late 30 times 2"));
+  EXPECT_EQ(Exchange(stat), good);
+  EXPECT_EQ(Exchange(stat), good);
+  EXPECT_EQ(Exchange(stat), good);
+  const std::string log = sim_.BusLog();
+  size_t lateAnswers = 0;
+  for (size_t at = log.find("(late)"); at != std::string::npos; at = log.find("(late)", at + 1)) ++lateAnswers;
+  EXPECT_EQ(lateAnswers, 3u);  // the one above and two of these three
   ASSERT_TRUE(sim_.Command("fault basis none"));
   ASSERT_TRUE(sim_.Command("fault basis estop 1"));
   EXPECT_EQ(Exchange(stat), nebsim::FrameBuild("\xA0" "0 0 0 1 2 0 0", 2));
