@@ -78,6 +78,9 @@ std::string Scripted(std::string& text) {
 
 }  // namespace
 
+const char* const FAULT_NAMES[FAULT_COUNT] = {"none",   "silent",  "late",  "nak",     "badsum", "badend",
+                                              "wrongaddr", "badend2", "empty", "length0", "stray"};
+
 std::string Unescape(std::string_view t) {
   std::string out;
   for (size_t i = 0; i < t.size(); ++i) {

@@ -16,7 +16,14 @@
 
 namespace nebsim {
 
-enum FaultKind { FAULT_NONE, FAULT_SILENT, FAULT_LATE, FAULT_NAK, FAULT_BADSUM, FAULT_BADEND, FAULT_WRONGADDR };
+// How a device misanswers: no answer, a late one, NAK, a frame with a bad checksum, a bad end byte (badend2:
+// and one more byte after it), another device's address, a first data byte 0 (empty), a frame of length 0, or
+// N stray bytes after the answer (left waiting for the controller's next request).
+enum FaultKind {
+  FAULT_NONE, FAULT_SILENT, FAULT_LATE, FAULT_NAK, FAULT_BADSUM, FAULT_BADEND, FAULT_WRONGADDR,
+  FAULT_BADEND2, FAULT_EMPTY, FAULT_LENGTH0, FAULT_STRAY, FAULT_COUNT
+};
+extern const char* const FAULT_NAMES[FAULT_COUNT];
 
 // The answer a device gives to one request before faults are applied.
 struct Reply {

@@ -5,7 +5,8 @@
 //   key NAME                    F1..F6 RUN TRIG N PE L IMPOUT PWR1 PWR2 PRINT MINUS PLUS SHUTDOWN (or the code)
 //   edit ID VALUE               an edited value for the next RECEI (VALUE is the rest of the line, may be empty)
 //   plug DEVICE | unplug DEVICE panel basis env dip eft surge cm esd cshort variac (or the family number)
-//   fault DEVICE KIND [ARG] [times N]  none silent late MS nak badsum badend wrongaddr unplug replug;
+//   fault DEVICE KIND [ARG] [times N]  none silent late MS nak badsum badend badend2 wrongaddr empty length0
+//                               stray N unplug replug;
 //                               basis also estop|eutfail|variac 0|1; "times N" lasts for the next N requests
 //   set DEVICE FIELD VALUE      version serial info stat recei calib serv, and the device's own readings
 //   clock DD MM YY hh mm ss [hold]  the panel's clock (runs on, or stands still with "hold")
@@ -152,12 +153,11 @@ struct Sim::State {
 
   // sim/state.txt: which devices are plugged, their identity and faults, for a person at a shell.
   void WriteState() {
-    static constexpr const char* FAULTS[] = {"none", "silent", "late", "nak", "badsum", "badend", "wrongaddr"};
     std::string text;
     for (const auto& d : dev.All()) {
       text += std::string(d.name) + (d.plugged ? " plugged" : " unplugged");
       if (d.family < 16) text += " version=" + d.version + " serial=" + std::to_string(d.serial) + " info=\"" + d.info + "\"";
-      text += std::string(" fault=") + FAULTS[d.fault];
+      text += std::string(" fault=") + FAULT_NAMES[d.fault];
       if (d.fault == FAULT_LATE) text += ":" + std::to_string(d.faultArg);
       if (d.noFirmware) text += " firmware=none";
       if (d.bootloader) text += " bootloader=open";
@@ -397,12 +397,14 @@ struct Sim::State {
     const FaultKind fk = d->fault;
     ConsumeFault(*d);
     if (fk == FAULT_NAK && r.kind != Reply::NONE) r.kind = Reply::NAK;
-    if ((fk == FAULT_BADSUM || fk == FAULT_BADEND || fk == FAULT_WRONGADDR) &&
+    if ((fk == FAULT_BADSUM || fk == FAULT_BADEND || fk == FAULT_BADEND2 || fk == FAULT_WRONGADDR ||
+         fk == FAULT_EMPTY || fk == FAULT_LENGTH0) &&
         (r.kind == Reply::ACK || r.kind == Reply::NAK)) {
       r.kind = Reply::FRAME;  // the frame faults turn a lone byte into a (faulty) frame
       r.text.clear();
     }
     if (fk == FAULT_WRONGADDR) replyAddr = static_cast<uint8_t>(req.address + 0x10);
+    if (fk == FAULT_EMPTY) replyAddr = 0;
     if (fk == FAULT_LATE) delay = d->faultArg;
     switch (r.kind) {
       case Reply::NONE:
@@ -420,12 +422,14 @@ struct Sim::State {
         std::string data = std::string(1, static_cast<char>(replyAddr)) + r.text.substr(0, 254);
         bytes = FrameBuild(data, 2);
         if (fk == FAULT_BADSUM) bytes[bytes.size() - 2] = static_cast<char>(bytes[bytes.size() - 2] + 1);
-        if (fk == FAULT_BADEND) bytes[bytes.size() - 1] = 0x05;
+        if (fk == FAULT_BADEND || fk == FAULT_BADEND2) bytes[bytes.size() - 1] = 0x05;
+        if (fk == FAULT_BADEND2) bytes.push_back(0x00);
+        if (fk == FAULT_LENGTH0) bytes = std::string("\x02\x00\x00\x03", 4);
         log = tag + "FRAME " + Escape(r.text);
         break;
       }
     }
-    static constexpr const char* FAULT_NAMES[] = {"", "silent", "late", "nak", "badsum", "badend", "wrongaddr"};
+    if (fk == FAULT_STRAY && r.kind != Reply::NONE) bytes += std::string(static_cast<size_t>(d->faultArg), '\x55');
     if (fk != FAULT_NONE) log += std::string(" (fault ") + FAULT_NAMES[fk] + ")";
     Send(bytes, log, delay);
     Changed();
@@ -613,11 +617,11 @@ int Sim::State::Apply(const std::string& line, std::string& result) {
         return result = "expected \"times N\" after the fault", 0;
     }
     w.resize(hasArg ? 4 : 3);
-    static constexpr const char* KINDS[] = {"none", "silent", "late", "nak", "badsum", "badend", "wrongaddr"};
     ok = 0;
-    for (int i = 0; i < 7; ++i) {
-      if (k == KINDS[i]) {
+    for (int i = 0; i < FAULT_COUNT; ++i) {
+      if (k == FAULT_NAMES[i]) {
         if (i == FAULT_LATE && w.size() < 4) return result = "late needs milliseconds", 0;
+        if (i == FAULT_STRAY && (w.size() < 4 || arg < 1 || arg > 4096)) return result = "stray needs a count 1..4096", 0;
         d->fault = static_cast<FaultKind>(i);
         d->faultArg = static_cast<int>(arg);
         d->faultTimes = static_cast<int>(times);

@@ -276,6 +276,24 @@ TEST_F(SimBus, FaultsAreAnsweredAsInjected) {
   ASSERT_TRUE(sim_.Command("fault basis wrongaddr"));
   a = Exchange(stat);
   EXPECT_EQ(static_cast<uint8_t>(a[2]), 0xB0);
+  ASSERT_TRUE(sim_.Command("fault basis empty"));
+  EXPECT_EQ(Exchange(stat), nebsim::FrameBuild(std::string(1, '\0') + "0 0 0 1 0 0 0", 2));
+  ASSERT_TRUE(sim_.Command("fault basis length0"));
+  EXPECT_EQ(Exchange(stat), Hex("02 00 00 03"));
+  ASSERT_TRUE(sim_.Command("fault basis badend2"));
+  // The answers are read whole: the bytes after the frame come with it.
+  auto readAll = [&](size_t want) {
+    std::string got = ReadAnswer();
+    for (int i = 0; got.size() < want && i < 100; ++i) got += ReadAnswer(20);
+    return got;
+  };
+  Write(stat);
+  std::string badEnd2 = good;
+  badEnd2.back() = 0x05;
+  EXPECT_EQ(readAll(good.size() + 1), badEnd2 + std::string(1, '\0'));  // one byte after the bad end byte
+  ASSERT_TRUE(sim_.Command("fault basis stray 150"));
+  Write(stat);
+  EXPECT_EQ(readAll(good.size() + 150), good + std::string(150, '\x55'));
   ASSERT_TRUE(sim_.Command("fault basis late 40"));
   EXPECT_EQ(Exchange(stat), good);
   EXPECT_TRUE(LogHas("(late)"));
