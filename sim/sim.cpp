@@ -4,6 +4,7 @@
 // Control lines (FIFO <root>/sim/control, or Sim::Command):
 //   key NAME                    F1..F6 RUN TRIG N PE L IMPOUT PWR1 PWR2 PRINT MINUS PLUS SHUTDOWN (or the code)
 //   edit ID VALUE               an edited value for the next RECEI (VALUE is the rest of the line, may be empty)
+//   cursor N                    the operator moves the cursor to editable field N (the status's field index)
 //   plug DEVICE | unplug DEVICE panel basis env dip eft surge cm esd cshort variac (or the family number)
 //   fault DEVICE KIND [ARG] [times N]  none silent late MS nak badsum badend badend2 wrongaddr empty length0
 //                               stray N unplug replug;
@@ -588,6 +589,13 @@ int Sim::State::Apply(const std::string& line, std::string& result) {
     dev.panel.SetEdit(static_cast<int>(id), w.size() == 3 ? w[2] : "");
     Log("* edit " + w[1] + " " + Escape(w.size() == 3 ? w[2] : ""));
     ok = 1;
+  } else if (verb == "cursor") {
+    w = Words(line, 3);
+    long n = 0;
+    if (w.size() != 2 || !TextToInt(w[1], n) || n < 1 || n > 20) return result = "cursor needs a position 1..20", 0;
+    dev.panel.SetCursor(static_cast<int>(n));
+    Log("* " + line);
+    ok = 1;
   } else if (verb == "plug" || verb == "unplug") {
     w = Words(line, 3);
     if (w.size() != 2) return result = verb + " needs a device", 0;
@@ -699,7 +707,7 @@ int Sim::State::Scenario(const std::string& which, std::string& error) {
       dev.PlugAll(w[1] == "full");
       continue;
     }
-    static constexpr const char* VERBS[] = {"key", "edit", "plug", "unplug", "fault", "set", "clock"};
+    static constexpr const char* VERBS[] = {"key", "edit", "cursor", "plug", "unplug", "fault", "set", "clock"};
     bool isCommand = false;
     for (const char* v : VERBS) isCommand = isCommand || w[0] == v;
     if (isCommand) {

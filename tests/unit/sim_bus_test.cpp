@@ -203,6 +203,8 @@ TEST_F(SimBus, KeyIsReportedInOneStatusAndEditsAreFetched) {
   EXPECT_EQ(key(), 1);
   EXPECT_EQ(key(), 7);
   EXPECT_EQ(key(), 0);
+  ASSERT_TRUE(sim_.Command("cursor 3"));
+  EXPECT_EQ(Exchange(Request(0x40, "STAT ", "")).substr(3, 4), "0 3 ");
   ASSERT_TRUE(sim_.Command("edit 12 5"));
   ASSERT_EQ(Exchange(Request(0x40, "SEND ", "i\n2")), "\x06");
   EXPECT_EQ(key(), 100);
