@@ -311,7 +311,11 @@ struct Sim::State {
 
   void Send(const std::string& bytes, const std::string& log, int delayMs) {
     if (delayMs > 0) {
-      pending.push_back({Now() + static_cast<uint64_t>(delayMs), bytes, log});
+      // Kept in the order they fall due.
+      const uint64_t due = Now() + static_cast<uint64_t>(delayMs);
+      auto at = pending.begin();
+      while (at != pending.end() && at->dueMs <= due) ++at;
+      pending.insert(at, {due, bytes, log});
       return;
     }
     if (bus.master >= 0 && !bytes.empty()) {
