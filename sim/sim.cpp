@@ -468,7 +468,8 @@ struct Sim::State {
     lineCheckMs = now;
     int differ = !(a == b);
     std::string text = "ttyS1 " + LineSettingsText(a) + ", pc " + LineSettingsText(b);
-    if (differ != lineDiffer || (differ && text != lineText)) {
+    // Every change of either end is noted, so the log shows what each side set.
+    if (text != lineText) {
       Log(differ ? "line settings differ: " + text : "line settings match: " + text);
       lineDiffer = differ;
       lineText = text;
