@@ -183,6 +183,14 @@ struct Sim::State {
   // command left unfinished when the line goes idle, is a violation.
   void TakeText(int idle) {
     while (!strayBytes.empty()) {
+      if (static_cast<uint8_t>(strayBytes[0]) == 0x18) {
+        // The controller cancels a transfer whose wake-up no bootloader answered.
+        strayBytes.erase(0, 1);
+        ++requests;
+        Log("> cancel (CAN)");
+        Changed();
+        continue;
+      }
       if (static_cast<uint8_t>(strayBytes[0]) == 0x01) {
         // A bootloader's wake-up: 01 00 FF A A.
         if (strayBytes.size() < 5) {

@@ -477,6 +477,9 @@ TEST_F(SimBus, BootloaderTakesAnXmodemImage) {
   Write(Hex("01 00 ff 90 90"));
   ASSERT_TRUE(LogHas("no bootloader answers"));
   EXPECT_EQ(Pending(), "");
+  Write("\x18");  // the controller gives up with CAN
+  ASSERT_TRUE(LogHas("cancel (CAN)"));
+  EXPECT_EQ(sim_.ViolationCount(), 0);
   EXPECT_EQ(Exchange(Request(0x90, "LOADF", "1")), "\x06");
   EXPECT_EQ(Exchange(Request(0x90, "LOADF", "2")), "\x06");
   EXPECT_EQ(Exchange(Hex("01 00 ff 90 90")), "\x15");
