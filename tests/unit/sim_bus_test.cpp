@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
+#include <random>
 #include <sstream>
 #include <string>
 #include <termios.h>
@@ -250,6 +251,19 @@ TEST_F(SimBus, ThePortMayBeClosedAndOpenedAgain) {
   ASSERT_GE(fd_, 0);
   EXPECT_EQ(Exchange(stat), Hex("02 0e a0 30 20 30 20 30 20 31 20 30 20 30 20 30 b1 03"));
   EXPECT_EQ(sim_.ViolationCount(), 0);
+}
+
+TEST_F(SimBus, NoiseOnTheLineIsReportedAndTheNextRequestAnswered) {
+  std::mt19937 rng(11);
+  std::string noise;
+  for (int i = 0; i < 3000; ++i) noise.push_back(static_cast<char>(rng() & 0xFF));
+  Write(noise);
+  ASSERT_TRUE(sim_.WaitFor([&] { return sim_.ViolationCount() > 0; }, 3000));
+  // Resynchronised by the idle gap: a request (repeated while the noise drains) gets its answer.
+  const std::string good = Hex("02 0e a0 30 20 30 20 30 20 31 20 30 20 30 20 30 b1 03");
+  std::string answer;
+  for (int i = 0; i < 10 && answer.find(good) == std::string::npos; ++i) answer = Exchange(Request(0xA0, "STAT ", ""));
+  EXPECT_NE(answer.find(good), std::string::npos);
 }
 
 TEST_F(SimBus, AbsentDevicesStaySilent) {
