@@ -98,6 +98,9 @@ struct Vs7Source {
 // Pseudo-families for devices without a bus address of their own.
 constexpr int FAMILY_ECM = 100;
 constexpr int FAMILY_VS7 = 101;
+// The loader of a module's second processor: at bus address 5 while a SEND "u" has opened it.
+constexpr int FAMILY_SECOND = 102;
+constexpr uint8_t SECOND_ADDRESS = 0x05;
 
 struct EnvState {
   int temp = 22, hum = 40, press = 1013;

@@ -279,6 +279,7 @@ struct Sim::State {
         }
         ++d.loads;
         d.bootloader = d.noFirmware = 0;
+        if (d.family == FAMILY_SECOND) d.plugged = 0;  // the second processor's loader closes
         WriteFileAtomic(root + "/sim/firmware-" + d.name + ".bin", xmImage);
         XmodemEnd("image of " + std::to_string(xmImage.size()) + " bytes taken, version " + d.version);
         return;

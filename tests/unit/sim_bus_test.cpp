@@ -507,6 +507,16 @@ TEST_F(SimBus, BootloaderTakesAnXmodemImage) {
   std::string init = Exchange(Request(0x90, "INIT ", "NEB7200\n0017"));
   EXPECT_NE(init.find("2.06\n812"), std::string::npos);
   EXPECT_EQ(sim_.ViolationCount(), 1);  // the block out of order
+  // A module with two processors: "u" opens the second one's loader at address 5.
+  Write(Request(0x05, "LOADF", "1"));
+  ASSERT_TRUE(LogHas("- 05 absent"));
+  EXPECT_EQ(Exchange(Request(0x80, "SEND ", "u")), "\x06");
+  EXPECT_EQ(Exchange(Request(0x05, "LOADF", "1")), "\x06");
+  EXPECT_EQ(Exchange(Hex("01 00 ff 05 05")), "\x15");
+  EXPECT_EQ(Exchange(XmodemBlock(1, "second")), "\x06");
+  EXPECT_EQ(Exchange("\x04"), "\x15");
+  EXPECT_EQ(Exchange("\x04"), "\x06");
+  ASSERT_TRUE(LogHas("second transfer ended: image of 128 bytes"));
   // A front panel without firmware is silent to INIT and its bootloader answers at once.
   ASSERT_TRUE(sim_.Set("panel", "firmware", "none"));
   Write(Request(0x40, "INIT ", "NEB7200\n0017"));
