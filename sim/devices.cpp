@@ -494,7 +494,6 @@ Reply Devices::Handle(Device& d, const Request& req, uint64_t nowMs, std::vector
     case 0:
       return Init(d, req, v);
     case 4:
-      if (d.family == 6) return notServed();
       if (req.payload != "1" && req.payload != "2")
         v.push_back(who + " LOADF payload \"" + Escape(req.payload) + "\" is not 1 or 2");
       if (req.payload == "2") d.bootloader = 1;
