@@ -28,7 +28,7 @@ void Usage() {
 class Terminal {
  public:
   int Begin() {
-    if (!isatty(0) || tcgetattr(0, &saved_) != 0) return 0;
+    if (!isatty(0) || !isatty(1) || tcgetattr(0, &saved_) != 0) return 0;
     termios t = saved_;
     t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
     t.c_cc[VMIN] = 0;
