@@ -51,7 +51,7 @@ constexpr uint32_t ENVIRONMENT_PERIOD = 850;
 constexpr int NO_READING = 30000;  // temperature and humidity before a first reading
 constexpr int ASK_FAMILIES[] = {SLAVE_BASIS, SLAVE_EFT, SLAVE_SURGE, SLAVE_DIP, SLAVE_CM, SLAVE_VARIAC};
 
-// Environment reading kept from pass to pass.
+// Environment reading kept from pass to pass (the module's reply may carry fewer than three values).
 int32_t ENVIRONMENT[3] = {NO_READING, NO_READING, 0};
 
 // Dip module: the three state characters of its last status reply, and what was logged last, so a
