@@ -553,12 +553,3 @@ int InterfaceExit(ControllerContext* ctx) {
   return 1;
 }
 
-// STUB (owned elsewhere): the remote line and language, and the shut-down. Weak stand-ins, removed when
-// those modules are built.
-#define NEB_WEAK __attribute__((weak))
-NEB_WEAK RemoteInternStruct REMOTE_INTERN = {};
-NEB_WEAK int RemotePolling(char* dst) { dst[0] = '\0'; return 0; }
-NEB_WEAK int RemoteInit() { return 1; }
-NEB_WEAK int RemoteReadCommand(char*, int32_t* code, char* args, uint32_t) { *code = 0; args[0] = '\0'; return '1'; }
-NEB_WEAK int RemoteSetDescription(const char*, int32_t) { return 1; }
-NEB_WEAK int StopAllSlaves(ControllerContext*) { return 1; }

@@ -10,7 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "bus/basis.h"
 #include "bus/modules.h"
 #include "bus/power.h"
 #include "bus/report.h"
@@ -51,6 +50,9 @@ constexpr uint32_t SLAVES_PERIOD = 500;
 constexpr uint32_t ENVIRONMENT_PERIOD = 850;
 constexpr int NO_READING = 30000;  // temperature and humidity before a first reading
 constexpr int ASK_FAMILIES[] = {SLAVE_BASIS, SLAVE_EFT, SLAVE_SURGE, SLAVE_DIP, SLAVE_CM, SLAVE_VARIAC};
+
+// Environment reading kept from pass to pass (the module's reply may carry fewer than three values).
+int32_t ENVIRONMENT[3] = {NO_READING, NO_READING, 0};
 
 // Dip module: the three state characters of its last status reply, and what was logged last, so a
 // failure that repeats in every pass is logged once when it starts.
@@ -99,6 +101,18 @@ void ReportMac() {
   SlavesMakeLog(mac);
 }
 
+void EnvironmentStep(ControllerContext* ctx) {
+  // Values a reply lacks keep the last reading; the driver keeps the log quiet around its request, so
+  // an absent environment module costs nothing in the log.
+  int32_t values[3] = {ENVIRONMENT[0], ENVIRONMENT[1], ENVIRONMENT[2]};
+  if (MeasEnvModuleAskStatus(values)) {
+    MainLoopStoreEnvironment(ctx, values, nullptr);
+    return;
+  }
+  BasisMeasurement m{};
+  if (BasisModuleP3Receive(&m)) MainLoopStoreEnvironment(ctx, nullptr, &m);
+}
+
 void SlavesStep(ControllerContext* ctx) {
   int changed = SlavesPolling(ctx);
   if (changed == 0) return;
@@ -112,7 +126,7 @@ void SlavesStep(ControllerContext* ctx) {
 
 void BasisStep(ControllerContext* ctx) {
   // A fresh record each pass: a silent module leaves no state of an earlier reply to act on again.
-  BasisStatus status{};
+  BasisModuleStatus status{};
   BasisModuleAskStatus(&status);
   if (status.ioWord & 0x2u) {
     RunEmergencyProcess(ctx);
@@ -241,6 +255,21 @@ void MainLoopArm(MainLoopDeadlines* d, uint32_t now) {
 
 int MainLoopDue(uint32_t now, uint32_t deadline) { return static_cast<int32_t>(now - deadline) > 0 ? 1 : 0; }
 
+void MainLoopStoreEnvironment(ControllerContext* ctx, const int32_t* env, const BasisMeasurement* basis) {
+  if (env != nullptr) {
+    ENVIRONMENT[0] = env[0];
+    ENVIRONMENT[1] = env[1];
+    ENVIRONMENT[2] = env[2] <= 0 ? 1 : env[2];  // 0 means "no pressure reading": a module reading is never 0
+    ctx->temperature = ENVIRONMENT[0];
+    ctx->humidity = ENVIRONMENT[1];
+    ctx->pressure = ENVIRONMENT[2];
+  } else if (basis != nullptr) {
+    ctx->temperature = basis->values[BASIS_TEMPERATURE];
+    ctx->humidity = basis->values[BASIS_HUMIDITY];
+    ctx->pressure = 0;
+  }
+}
+
 void ProcessIdle(uint32_t waitedBefore) {
   if (BUS_WAITED_EXCHANGES == waitedBefore) PlatformSleepMs(10);
 }
@@ -264,7 +293,7 @@ void MainLoopPass(ControllerContext* ctx, MainLoopDeadlines* d) {
     d->screen = PlatformTicks() + SCREEN_PERIOD;
   }
   if (MainLoopDue(now, d->environment)) {
-    MeasEnvModuleUpdateContext(ctx);
+    EnvironmentStep(ctx);
     d->environment = PlatformTicks() + ENVIRONMENT_PERIOD;
   }
   if (MainLoopDue(now, d->slaves)) {
