@@ -113,14 +113,7 @@ int RemoteInit() {
   int baud = SettingNumber(26, 115200);
   int dataBits = SettingNumber(29, 8);
   int stopBits = SettingNumber(30, 1);
-  // The parity entry's position goes to the port as its code: "NONE" 1 none, "EVEN" 3 even, "ODD" 2 odd,
-  // so that each entry gives the parity its name says.
-  int parity = 1;
-  switch (SettingPosition(31)) {
-    case 2: parity = 3; break;
-    case 3: parity = 2; break;
-    default: parity = 1; break;
-  }
+  const int parity = RemoteParityCode(SettingPosition(31));
   ComPortSetParameters(FD_REMOTE_TTY, baud, dataBits, stopBits, parity);
   r.baud = baud;
   r.learnCut = 0;
@@ -183,6 +176,15 @@ int RemoteSend(const char* text) {
   if (FD_REMOTE_TTY >= 0) ComPortSendChar(FD_REMOTE_TTY, static_cast<uint8_t>(REMOTE_INTERN.secondTerminator));
   if (REMOTE_INTERN.lastCode != REMOTE_CODE_E) RemoteSetDescription(text, REMOTE_ANSWER);
   return 1;
+}
+
+int RemoteParityCode(int position) {
+  // The port reads code 2 as odd and 3 as even parity.
+  switch (position) {
+    case 2: return 3;
+    case 3: return 2;
+    default: return 1;
+  }
 }
 
 int RemoteIsPlainName(const char* name) {

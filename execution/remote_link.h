@@ -28,6 +28,10 @@ int RemoteInit();
 int RemotePolling(char* dst);
 int RemoteSend(const char* text);
 
+// The port's parity code for a position of the parity setting "NONE\tEVEN\tODD": each entry gives the parity
+// its name says (1 none, 3 even, 2 odd); any other position none.
+int RemoteParityCode(int position);
+
 // A file name that arrived from the remote line or the web is used only as a plain name inside its folder:
 // 1 for a name of 1 to 63 characters without "/", "..", a leading "-" or control bytes, and not ".";
 // 0 for anything else, which the command refuses before any file is touched.

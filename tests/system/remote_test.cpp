@@ -84,7 +84,7 @@ TEST_F(RemoteLine, ErrorQueryAfterGoodAndBadCommands) {
       {"VNOMAXX 1", ":"},    // header too long
       {"VNOM 230", "r"},     // needs remote mode
       {"ID", "1"},           // identity without "?"
-      {"LV", "R"},           // only during a run
+      {"LV", "r"},           // only during a run, and in remote mode: the mode check comes last
       {"REN", "0"},
       {"REN", "l"},          // already in remote mode
       {"PON abc", "3"},      // not a number: nothing switched
@@ -140,12 +140,14 @@ TEST_F(RemoteLine, RemoteModeLocksThePanelKeysUntilRun) {
   unit.Stop();
 }
 
+// The parity is left out: the host's pseudo-terminals do not keep a parity setting (the mapping of the
+// parity entries is checked by the link's unit test).
 TEST_F(RemoteLine, SavedLineSettingsMatchedByThePc) {
-  // 9600 baud, even parity, "CR+LF": the PC must use the same, with the parity the setting names.
-  SaveGeneral({{26, "9600"}, {27, "CR+LF"}, {31, "EVEN"}});
+  // 9600 baud, two stop bits, "CR+LF": the PC must use the same.
+  SaveGeneral({{26, "9600"}, {27, "CR+LF"}, {30, "2"}});
   RemotePc::Settings s;
   s.speed = B9600;
-  s.parity = 'E';
+  s.stop = 2;
   s.ending = REMOTE_CR_LF;
   Start(s);
   std::string answer, raw;
@@ -155,14 +157,14 @@ TEST_F(RemoteLine, SavedLineSettingsMatchedByThePc) {
   ASSERT_TRUE(pc.Ask("idn?", &answer));
   EXPECT_EQ(answer.rfind("NEB-7200 ", 0), 0u) << answer;
 
-  // A PC set to odd parity is not connected at all.
-  RemotePc odd;
+  // A PC left at one stop bit is not connected at all.
+  RemotePc other;
   RemotePc::Settings o = s;
-  o.parity = 'O';
+  o.stop = 1;
   pc.Close();
-  ASSERT_TRUE(odd.Open(unit.At("dev/pc"), o));
-  ASSERT_TRUE(odd.Send("E?"));
-  EXPECT_FALSE(odd.ReadAnswer(&answer, nullptr, milliseconds(1000)));
+  ASSERT_TRUE(other.Open(unit.At("dev/pc"), o));
+  ASSERT_TRUE(other.Send("E?"));
+  EXPECT_FALSE(other.ReadAnswer(&answer, nullptr, milliseconds(1000)));
   ExpectAlive();
   unit.Stop();
 }
@@ -172,7 +174,7 @@ TEST_F(RemoteLine, RandomLinesNeverStopTheController) {
   std::mt19937 rng(7200);
   // Random text and bytes, words of the language among them; nothing that ends the program, starts a
   // test, resets the settings or touches files.
-  const std::vector<std::string> words = {"VNOM", "REN", "GTL", "PON", "PSV", "E?", "TST", "?", "M", "I",
+  const std::vector<std::string> words = {"VNOM", "PON", "PSV", "E?", "TST", "?", "M", "I",
                                           "AUX", "SETM", "PO1", "CONA", "EUT", "RAST", "CL", "LC", ";", " ", "\t"};
   auto dangerous = [](std::string line) {
     for (auto& c : line) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
@@ -180,10 +182,7 @@ TEST_F(RemoteLine, RandomLinesNeverStopTheController) {
       if (line.find(w) != std::string::npos) return true;
     return false;
   };
-  const int lines = 10000;
-  std::string stream;
-  int made = 0;
-  while (made < lines) {
+  auto randomLine = [&] {
     std::string line;
     const int parts = 1 + static_cast<int>(rng() % 4);
     for (int p = 0; p < parts; ++p) {
@@ -198,40 +197,56 @@ TEST_F(RemoteLine, RandomLinesNeverStopTheController) {
       }
       line += ' ';
     }
-    // Every 500th line is far too long for the buffer.
-    if (made % 500 == 499) line += std::string(1200 + rng() % 600, 'A' + static_cast<char>(rng() % 26));
-    if (dangerous(line)) continue;
-    stream += line + "\r";
-    ++made;
-  }
-  // Feed the stream as fast as the line takes it, reading away the answers so that neither end blocks.
-  size_t sent = 0;
-  auto deadline = std::chrono::steady_clock::now() + seconds(240);
-  while (sent < stream.size() && std::chrono::steady_clock::now() < deadline) {
-    const size_t n = std::min<size_t>(256, stream.size() - sent);
-    ssize_t w = write(pc.Fd(), stream.data() + sent, n);
-    if (w > 0) sent += static_cast<size_t>(w);
-    char buf[512];
-    while (read(pc.Fd(), buf, sizeof buf) > 0) {
+    return line;
+  };
+  // The unit takes about 25 lines a second in local mode (one line every other main-loop pass, each pass
+  // polling the modules) and fewer in remote mode, where every command ends with the whole menu sent to
+  // the panel; so the end-to-end run is kept to 800 lines in local and 200 in remote mode. The 10,000-line
+  // run goes through the same link, parser and dispatch in process (remote_stream_test).
+  // Ten batches of 100 lines, each followed by "ID?" ("ID?" is not among the random lines): the unit must
+  // work the batch off and answer with its identity before the next batch goes out.
+  std::string seen;
+  int made = 0;
+  for (int batch = 0; batch < 10; ++batch) {
+    std::string stream = batch == 8 ? "REN\r" : "";
+    for (int n = 0; n < 100;) {
+      std::string line = randomLine();
+      // Every 100th line is far too long for the buffer.
+      if (n == 50) line += std::string(1200 + rng() % 600, static_cast<char>('A' + rng() % 26));
+      if (dangerous(line)) continue;
+      stream += line + "\r";
+      ++n;
+      ++made;
     }
-    if (w <= 0) std::this_thread::sleep_for(milliseconds(1));
+    stream += "\rID?\r";
+    // Feed the batch as fast as the line takes it, reading away the answers so that neither end blocks.
+    size_t sent = 0;
+    bool identified = false;
+    auto deadline = std::chrono::steady_clock::now() + seconds(60);
+    while (!identified && std::chrono::steady_clock::now() < deadline) {
+      if (sent < stream.size()) {
+        ssize_t w = write(pc.Fd(), stream.data() + sent, std::min<size_t>(256, stream.size() - sent));
+        if (w > 0) sent += static_cast<size_t>(w);
+      }
+      char buf[512];
+      ssize_t r = read(pc.Fd(), buf, sizeof buf);
+      if (r > 0) {
+        seen.append(buf, static_cast<size_t>(r));
+        identified = seen.find("NEB-7200 ") != std::string::npos;
+        if (seen.size() > 400) seen.erase(0, seen.size() - 400);
+      } else {
+        std::this_thread::sleep_for(milliseconds(1));
+      }
+    }
+    ASSERT_TRUE(identified) << "batch " << batch << ": no identity; last bytes from the unit: "
+                            << ::testing::PrintToString(seen);
+    seen.clear();
   }
-  EXPECT_EQ(sent, stream.size()) << "the controller stopped taking lines";
-  // Still answering afterwards: once the queue is worked off, the identity comes back ("ID?" is not among
-  // the random lines) and "E?" answers.
-  ASSERT_TRUE(pc.Send(""));
-  std::string answer;
-  EXPECT_TRUE(WaitFor([&] {
-    pc.Send("ID?");
-    return pc.ReadAnswer(&answer, nullptr, milliseconds(500)) && answer.rfind("NEB-7200 ", 0) == 0;
-  }, seconds(120)));
-  // Answers to the repeated "ID?" may still be on their way: the result of "NOPE" is the one-character answer.
-  ASSERT_TRUE(pc.Send("NOPE") && pc.Send("E?"));
-  std::string result;
-  for (int i = 0; i < 20 && result.size() != 1; ++i) {
-    if (!pc.ReadAnswer(&result)) break;
-  }
-  EXPECT_EQ(result, ":");
+  EXPECT_EQ(made, 1000);
+  ASSERT_TRUE(pc.Send("GTL"));
+  EXPECT_EQ(pc.LastResult(), "0");
+  ASSERT_TRUE(pc.Send("NOPE"));
+  EXPECT_EQ(pc.LastResult(), ":");
   ExpectAlive();
   unit.Stop();
 }

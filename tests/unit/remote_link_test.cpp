@@ -14,7 +14,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include <termios.h>
+
+#include "core/general.h"
 #include "core/serial.h"
+#include "core/variable.h"
 #include "execution/remote_link.h"
 #include "execution/remote_parser.h"
 #include "tests/unit/core_root.h"
@@ -282,6 +286,44 @@ TEST_F(RemoteLink, AnswerEntersTheRingExceptForE) {
   EXPECT_STREQ(line + 19, "1234               ");
   char dst[REMOTE_TEXT_SIZE];
   EXPECT_EQ(RemotePolling(dst), 0);
+}
+
+TEST_F(RemoteLink, InitTakesThePortSettings) {
+  ASSERT_EQ(GeneralInitVars(), 1);
+  ASSERT_EQ(VariableSetValue(GeneralGetVariable(26), "9600", 0, 0.0f), 1);
+  ASSERT_EQ(VariableSetValue(GeneralGetVariable(27), "CR+LF", 0, 0.0f), 1);
+  ASSERT_EQ(VariableSetValue(GeneralGetVariable(30), "2", 0, 0.0f), 1);
+  REMOTE_INTERN.count = 12;
+  EXPECT_EQ(RemoteInit(), 1);
+  EXPECT_EQ(REMOTE_INTERN.firstTerminator, '\n');
+  EXPECT_EQ(REMOTE_INTERN.secondTerminator, '\r');
+  EXPECT_EQ(REMOTE_INTERN.count, 0);
+  EXPECT_EQ(REMOTE_INTERN.baud, 9600);
+  termios t{};
+  ASSERT_EQ(tcgetattr(pty.slave, &t), 0);
+  EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B9600));
+  EXPECT_TRUE(t.c_cflag & CSTOPB);
+  ASSERT_EQ(VariableSetValue(GeneralGetVariable(27), "LF", 0, 0.0f), 1);
+  RemoteInit();
+  EXPECT_EQ(REMOTE_INTERN.firstTerminator, '\n');
+  EXPECT_EQ(REMOTE_INTERN.secondTerminator, 0);
+  GeneralInitVars();
+}
+
+// The parity entries give the parity their names say. (Pseudo-terminals keep no parity, so this is read
+// from the line settings the port would get.)
+TEST(RemoteParity, EntriesGiveTheParityTheyName) {
+  struct Case {
+    int position;
+    bool enabled;
+    bool odd;
+  } cases[] = {{1, false, false}, {2, true, false}, {3, true, true}, {0, false, false}};
+  for (const Case& c : cases) {
+    termios t{};
+    ComPortMakeTermios(&t, -1, 9600, 8, 1, RemoteParityCode(c.position));
+    EXPECT_EQ((t.c_cflag & PARENB) != 0, c.enabled) << c.position;
+    EXPECT_EQ((t.c_cflag & PARODD) != 0, c.odd) << c.position;
+  }
 }
 
 TEST(RemotePlainName, Names) {
