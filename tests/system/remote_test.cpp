@@ -56,7 +56,17 @@ class RemoteLine : public ::testing::Test {
     auto lines = ReadLines(unit.At("sim/panel.txt"));
     return lines.empty() ? std::string() : lines[0].substr(0, 20);
   }
-  bool KeysTaken() { return ReadFile(unit.At("sim/state.txt")).find("keys-waiting=0") != std::string::npos; }
+  // Presses a panel key and waits until the panel's status reply has reported it to the controller.
+  bool PressKey(const std::string& name, int code) {
+    const std::string reply = "< 40 FRAME " + std::to_string(code) + " ";
+    auto reported = [&] {
+      int n = 0;
+      for (const auto& line : ReadLines(unit.At("sim/bus.log"))) n += line.find(reply) != std::string::npos;
+      return n;
+    };
+    const int before = reported();
+    return unit.SimCommand("key " + name) && WaitFor([&] { return reported() > before; }, seconds(10));
+  }
 
   void ExpectAlive() {
     EXPECT_TRUE(GroupAlive(unit.ControllerGroup()));
@@ -119,13 +129,12 @@ TEST_F(RemoteLine, RemoteModeLocksThePanelKeysUntilRun) {
   const std::string remoteMenu = PanelTitle();
 
   // A soft key is taken from the panel and dropped: the remote menu stays.
-  ASSERT_TRUE(unit.SimCommand("key F1"));
-  ASSERT_TRUE(WaitFor([&] { return KeysTaken(); }, seconds(10)));
+  ASSERT_TRUE(PressKey("F1", 1));
   EXPECT_EQ(pc.LastResult(), "0");  // one more round trip: the key has been handled
   EXPECT_EQ(PanelTitle(), remoteMenu);
 
   // RUN on the panel leaves remote mode: menu 1, and remote-only commands are refused again.
-  ASSERT_TRUE(unit.SimCommand("key RUN"));
+  ASSERT_TRUE(PressKey("RUN", 7));
   ASSERT_TRUE(WaitFor([&] { return PanelTitle() == menu1; }, seconds(10))) << unit.Panel();
   ASSERT_TRUE(pc.Send("STRT"));
   EXPECT_EQ(pc.LastResult(), "r");
