@@ -129,16 +129,33 @@ TEST_F(MenuTest, CommonPopupAnswers) {
 }
 
 TEST_F(MenuTest, KeysThatActEverywhere) {
-  ctx.screen.popup = 12;
-  MenuAction(&ctx, KEY_PWR1);
-  MenuAction(&ctx, KEY_SHUTDOWN);
-  EXPECT_EQ(ctx.screen.popup, 12);
-  EXPECT_TRUE(doubles::MODE->keys.empty());
+  // EUT power, shut-down and print act whatever is shown: no pop-up answers them (not even one that F1 or
+  // RUN would close), the owner never sees them, and nothing is redrawn.
+  for (int popup : {0, 2, 12, 13, 29, 6, 0x1FE}) {
+    for (int key : {KEY_PWR1, KEY_PWR2, KEY_SHUTDOWN, KEY_PRINT}) {
+      ctx.menu = 101;
+      ctx.screen.popup = popup;
+      ctx.screen.page = 2;
+      doubles::MODE->keys.clear();
+      io.panel.clear();
+      io.webSent.clear();
+      EXPECT_EQ(MenuAction(&ctx, key), 1);
+      const std::string what = std::to_string(popup) + "/" + std::to_string(key);
+      EXPECT_EQ(ctx.screen.popup, popup) << what;
+      EXPECT_EQ(ctx.menu, 101) << what;
+      EXPECT_EQ(ctx.screen.page, 2) << what;
+      EXPECT_TRUE(doubles::MODE->keys.empty()) << what;
+      EXPECT_TRUE(io.panel.empty()) << what;
+      EXPECT_TRUE(io.webSent.empty()) << what;
+    }
+  }
+  // The setup list and the sequence list keep the print key for their own (general) key handler.
   ctx.screen.popup = 0;
-  MenuAction(&ctx, KEY_PRINT);
-  EXPECT_TRUE(doubles::MODE->keys.empty());
-  ctx.menu = 10;  // the setup list keeps the print key for itself
-  MenuAction(&ctx, KEY_PRINT);
+  for (int menu : {10, 23}) {
+    ctx.menu = menu;
+    EXPECT_EQ(MenuAction(&ctx, KEY_PRINT), 1);
+    EXPECT_EQ(ctx.menu, menu);
+  }
 }
 
 TEST_F(MenuTest, ResetPopupRestoresTheDefaults) {
