@@ -1,6 +1,10 @@
 // The general settings table and the settings files of every table.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 
@@ -115,6 +119,45 @@ TEST_F(GeneralTest, AWrongLineIsRefusedAndRepairedAtTheNextSave) {
   ASSERT_EQ(repaired.size(), 63u);
   EXPECT_EQ(repaired[4], "5 51 1 0 0 0 Variac");
   EXPECT_EQ(repaired[5], "6 49 1 0 20 6 9");
+}
+
+// The lookup of the test mode's table in a child that dies once its settings file is written out and
+// before the file takes its name.
+Variable* LookupThenDie(int id) {
+  if (id == 130) {
+    fflush(nullptr);
+    kill(getpid(), SIGKILL);
+  }
+  return doubles::FakeGetVariable(id);
+}
+
+TEST_F(GeneralTest, AProcessKilledBetweenWriteAndRenameLeavesTheOldFile) {
+  GetVariables();
+  VariableSetValue(&doubles::MODE->vars[0], nullptr, 44, 0.0f);
+  ASSERT_EQ(SetVariables(), 1);
+  const auto saved = ReadLines("var/eft");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rows[0].getVariable = LookupThenDie;
+    VariableSetValue(&doubles::MODE->vars[0], nullptr, 77, 0.0f);
+    SetVariables();
+    _exit(0);  // not reached
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  // The new values stand in the temporary file only; the settings file is the old one, whole.
+  const auto partial = ReadLines("var/eft.tmp");
+  ASSERT_EQ(partial.size(), 29u);
+  EXPECT_EQ(partial[0], "101 49 1 0 100 0 77");
+  EXPECT_EQ(ReadLines("var/eft"), saved);
+  GetVariables();
+  EXPECT_EQ(doubles::MODE->vars[0].intValue, 44);
+  // The next orderly stop writes over the leftover and renames it.
+  ASSERT_EQ(SetVariables(), 1);
+  EXPECT_NE(access("var/eft.tmp", F_OK), 0);
+  EXPECT_EQ(ReadLines("var/eft"), saved);
 }
 
 TEST_F(GeneralTest, APowerCutDuringTheWriteLeavesTheOldFileReadable) {
