@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/general.h"
 #include "core/iface_deps.h"
@@ -201,6 +202,49 @@ TEST_F(GeneralTest, ResetsBringTheDefaultsBackInMemoryOnly) {
   EXPECT_STREQ(GeneralGetVariable(25)->text, "-");
   EXPECT_EQ(doubles::MODE->vars[0].intValue, 5);
   EXPECT_EQ(ReadLines("var/general"), saved);
+}
+
+// The factory reset's folder work, with a unit root whose busybox runs only rm and cp (on the scratch
+// folder, the working directory).
+class FactoryReset : public GeneralTest {
+ protected:
+  void SetUp() override {
+    GeneralTest::SetUp();
+    char cwd[512];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    const std::string root = std::string(cwd) + "/root";
+    ASSERT_EQ(system(("mkdir -p " + root + "/bin").c_str()), 0);
+    WriteFile((root + "/bin/busybox").c_str(),
+              "#!/bin/sh\ncase \"$1\" in\n  cp|rm) a=$1; shift; exec \"$a\" \"$@\" 2>/dev/null ;;\nesac\nexit 0\n");
+    chmod((root + "/bin/busybox").c_str(), 0755);
+    setenv("NEB_UNIT_ROOT", root.c_str(), 1);
+    ASSERT_EQ(PlatformInit(), 1);
+    ASSERT_EQ(system("mkdir -p ext/www/protocols log statistics ext/config/setup ext/savelog ext/firmware"), 0);
+    for (const char* f : {"ext/www/protocols/run1.html", "log/action", "statistics/count", "ext/config/setup/mine",
+                          "ext/savelog/old", "ext/www/diagnostic.tar.gz", "ext/firmware/up7200.tar.gz.old",
+                          "ext/firmware/up_ver_old", "var/general"})
+      WriteFile(f, "x\n");
+  }
+  static bool Exists(const char* path) { return access(path, F_OK) == 0; }
+};
+
+TEST_F(FactoryReset, ReplacesTheUnitsFoldersAndLeavesTheSettingsFiles) {
+  ASSERT_EQ(system("mkdir -p ext/firmware/config/setup && echo f > ext/firmware/config/setup/factory"), 0);
+  EXPECT_EQ(ResetFactoryDefault(), 1);
+  for (const char* gone : {"ext/www/protocols/run1.html", "log/action", "statistics/count", "ext/config/setup/mine",
+                           "ext/savelog/old", "ext/www/diagnostic.tar.gz", "ext/firmware/up7200.tar.gz.old",
+                           "ext/firmware/up_ver_old"})
+    EXPECT_FALSE(Exists(gone)) << gone;
+  for (const char* folder : {"ext/www/protocols", "log", "statistics", "ext/savelog"}) EXPECT_TRUE(Exists(folder)) << folder;
+  EXPECT_TRUE(Exists("ext/config/setup/factory"));
+  EXPECT_TRUE(Exists("ext/firmware/config/setup/factory"));
+  EXPECT_EQ(ReadLines("var/general"), std::vector<std::string>{"x"});  // the defaults reach it at the next stop
+}
+
+TEST_F(FactoryReset, WithoutAFactoryConfigurationTheSetupsStay) {
+  EXPECT_EQ(ResetFactoryDefault(), 1);
+  EXPECT_TRUE(Exists("ext/config/setup/mine"));
+  EXPECT_FALSE(Exists("ext/www/protocols/run1.html"));
 }
 
 TEST_F(GeneralTest, RemoteBindingOfTheGeneralCodes) {
