@@ -293,6 +293,37 @@ TEST_F(MenuTest, VariacAdjustment) {
   }
 }
 
+std::vector<std::pair<int, int>> LOADS;  // (mode x 10 + loader, language) of each text loader call
+template <int Mode, int Loader>
+int RecordLoad(int language) {
+  LOADS.push_back({Mode * 10 + Loader, language});
+  return 1;
+}
+
+TEST_F(MenuTest, InitLanguageLoadsEveryTableInOneLanguage) {
+  int (*const init[])(int) = {RecordLoad<1, 1>, RecordLoad<2, 1>, RecordLoad<3, 1>, RecordLoad<4, 1>,
+                              RecordLoad<5, 1>, RecordLoad<6, 1>, RecordLoad<7, 1>, RecordLoad<8, 1>};
+  int (*const hl[])(int) = {RecordLoad<1, 2>, nullptr, nullptr, nullptr, RecordLoad<5, 2>, nullptr, nullptr, RecordLoad<8, 2>};
+  for (int m = 0; m < TEST_MODE_COUNT; ++m) {
+    rows[m].stringInit = init[m];
+    rows[m].stringLoadHL = hl[m];
+  }
+  const std::vector<int> order = {11, 12, 21, 31, 41, 51, 52, 61, 71, 81, 82};
+  for (auto [code, language] : std::vector<std::pair<int, int>>{{2, 2}, {5, 5}, {1, 1}, {0, 1}, {6, 1}, {-3, 1}}) {
+    LOADS.clear();
+    EXPECT_EQ(InitLanguage(code), 1);
+    ASSERT_EQ(LOADS.size(), order.size()) << code;
+    for (size_t i = 0; i < order.size(); ++i) {
+      EXPECT_EQ(LOADS[i].first, order[i]) << code;
+      EXPECT_EQ(LOADS[i].second, language) << code;
+    }
+    EXPECT_STREQ(CtrlStrGetB(4), language == 2 ? "Ja" : language == 5 ? "Si" : "Yes") << code;
+    EXPECT_STREQ(GeneralGetMode(7), language == 2 ? "-MF (Magnetfeld)" : language == 5 ? "-MF (Campo magn.)" : "-MF (Mag. Field)") << code;
+  }
+  EXPECT_STREQ(GeneralGetMode(0), "-");
+  EXPECT_STREQ(GeneralGetMode(9), "-");
+}
+
 TEST_F(MenuTest, TopLineMessageLivesOnePeriod) {
   TICKS = 1000;
   ctx.screen.topTick = 1000;
