@@ -1,6 +1,7 @@
 // Front-panel link: polling order and skip rule, status decoding, and what is sent to which output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,20 @@ TEST_F(InterfaceTest, PollingOrderAndSkipRule) {
       EXPECT_EQ(ctx.screen.topMessage, 12);
     }
   }
+}
+
+TEST_F(InterfaceTest, AMenuRequestOfTheWebIsAnsweredToTheWebAlone) {
+  io.web = {{4, ""}};
+  io.panelStatus.clear();
+  EXPECT_EQ(InterfaceGetMessage(&ctx, 3), 0);
+  EXPECT_EQ(INTERFACE_STR.source, 0);
+  EXPECT_EQ(INTERFACE_STR.kind, 0);
+  EXPECT_TRUE(io.panel.empty());
+  ASSERT_FALSE(io.webSent.empty());
+  EXPECT_EQ(io.webSent.front(), "e");
+  EXPECT_EQ(io.webSent.back(), "f");
+  EXPECT_NE(std::find(io.webSent.begin(), io.webSent.end(), "d\n1\n3\nline three"), io.webSent.end());
+  EXPECT_EQ(ctx.screen.part, 13);
 }
 
 TEST_F(InterfaceTest, RemoteLineParsedAndTheErrorQueryKeepsTheResult) {
