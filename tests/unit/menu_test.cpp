@@ -350,20 +350,69 @@ TEST_F(MenuTest, TopLineMessageLivesOnePeriod) {
   EXPECT_EQ(eut, "EUT : 230V  1.5A");
 }
 
-TEST_F(MenuTest, TopLineRotationWithPowerOff) {
+TEST_F(MenuTest, TopLineRotationByPowerState) {
   ctx.flags = 0;
-  ctx.temperature = 30000;
-  TICKS = 0;
-  ctx.screen.topTick = 0;
-  ctx.screen.topMessage = 0;
-  std::vector<std::string> texts;
-  for (uint32_t t : {0u, 300u, 600u, 900u}) {
-    TICKS = t;
-    GetTopInfo(&ctx);
-    texts.push_back(ctx.screen.topText);
-    EXPECT_LE(strlen(ctx.screen.topText), 18u);
+  ctx.temperature = 30000;  // out of range: the dashed environment text
+  POWER.eutVoltage = 230;
+  POWER.eutCurrent = 15;
+  POWER.input1Voltage = 231;
+  POWER.input1Frequency = 50;
+  POWER.input2Voltage = 115;
+  POWER.input2Frequency = 9999;
+  const int32_t clock[6] = {3, 4, 11, 9, 5, 7};
+  for (int i = 0; i < 6; ++i) RTC_VALUES[i] = clock[i];
+  const std::string eut = "EUT : 230V  1.5A", pwr1 = "PWR1 : 231V  50Hz", pwr2 = "PWR2 : 115V  --Hz";
+  const std::string date = "03-04-2011 09:05", environment = "---\xA5 - ---% RH";
+  struct Case { int activeInput; std::vector<std::string> periods; };
+  const Case cases[] = {
+      {0, {date, environment, "USB disconnected", date}},
+      {1, {eut, pwr2, eut, pwr2}},
+      {2, {eut, pwr1, eut, pwr1}},
+  };
+  for (const Case& c : cases) {
+    POWER.activeInput = c.activeInput;
+    ctx.screen.topTick = 0;
+    ctx.screen.topMessage = 0;
+    for (size_t p = 0; p < c.periods.size(); ++p) {
+      // Twice in each period: the item holds for the whole period.
+      for (uint32_t offset : {0u, 299u}) {
+        TICKS = static_cast<uint32_t>(p) * 300 + offset;
+        GetTopInfo(&ctx);
+        EXPECT_EQ(ctx.screen.topText, c.periods[p]) << c.activeInput << " period " << p << " +" << offset;
+      }
+    }
   }
-  EXPECT_EQ(texts[3], texts[0]);  // item 4 again after items 4, 5 and 6
+  // The environment values when they are valid, with and without the pressure.
+  POWER.activeInput = 0;
+  ctx.temperature = 23;
+  ctx.humidity = 45;
+  ctx.pressure = 0;
+  ctx.screen.topTick = 0;
+  TICKS = 300;
+  GetTopInfo(&ctx);
+  EXPECT_STREQ(ctx.screen.topText, " 23\xA5 -  45% RH");
+  ctx.pressure = 1013;
+  ctx.screen.topTick = 0;
+  GetTopInfo(&ctx);
+  EXPECT_STREQ(ctx.screen.topText, " 23\xA5- 45%-1013hPa");
+}
+
+TEST_F(MenuTest, TopLineMessageTexts) {
+  const char* texts[] = {"POWER INPUT FAULT", "Not in this mode", "Auto correction",  "Not connected",
+                         "REMOTE ERROR!",     "ERROR: load Setup", "Test FAILED",     "Test ABORTED",
+                         "EMERGENCY STOP",    "GEN. MALFUNCTION",  "Power Set Done",  "Test Completed",
+                         "SLAVE NOT FOUND!",  "POWER INPUT FAULT"};
+  POWER.activeInput = 0;
+  POWER.eutVoltage = 230;
+  for (int code = 7; code <= 22; ++code) {
+    TICKS = 0;
+    ctx.screen.topTick = 0;
+    ctx.screen.topMessage = code;
+    GetTopInfo(&ctx);
+    // Codes without a text of their own (7, 22) show the EUT item.
+    const std::string want = code >= 8 && code <= 21 ? texts[code - 8] : "EUT : 230V  0.0A";
+    EXPECT_EQ(ctx.screen.topText, want) << code;
+  }
 }
 
 }  // namespace
