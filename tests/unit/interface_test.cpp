@@ -7,6 +7,7 @@
 
 #include "core/interface.h"
 #include "core/menu.h"
+#include "execution/remote_parser.h"
 #include "iface_doubles.h"
 
 namespace {
@@ -51,7 +52,7 @@ TEST_F(InterfaceTest, PollingOrderAndSkipRule) {
       EXPECT_EQ(kind, c.expected[i].second) << "poll " << i;
     }
     if (c.remoteError) {
-      EXPECT_EQ(ctx.screen.topMessage, 12);
+      EXPECT_EQ(ctx.screen.topMessage % 1000, 12);  // already shown when the menu was rebuilt
     }
   }
 }
@@ -70,7 +71,7 @@ TEST_F(InterfaceTest, AMenuRequestOfTheWebIsAnsweredToTheWebAlone) {
   EXPECT_EQ(ctx.screen.part, 13);
 }
 
-TEST_F(InterfaceTest, RemoteLineParsedAndTheErrorQueryKeepsTheResult) {
+TEST_F(InterfaceTest, RemoteLineIsParsedAsItCame) {
   io.remote = {"PO1 VS7"};
   INTERFACE_STR.request.result = '5';
   EXPECT_EQ(InterfaceGetMessage(&ctx, 4), 4);
@@ -78,6 +79,49 @@ TEST_F(InterfaceTest, RemoteLineParsedAndTheErrorQueryKeepsTheResult) {
   EXPECT_EQ(io.parsed[0], "PO1 VS7");
   EXPECT_EQ(INTERFACE_STR.request.result, '0');
   EXPECT_EQ(INTERFACE_STR.request.code, 0x1234);
+}
+
+TEST_F(InterfaceTest, RemoteResultsAndRefusedCommands) {
+  struct Case {
+    int32_t code;
+    int result;
+    uint32_t flags;
+    int kind;        // returned
+    int resultAfter;  // the request's result character
+    bool menuSent;
+  };
+  const Case cases[] = {
+      {0x9404, '0', 0, MESSAGE_REMOTE, '0', false},
+      {REMOTE_CODE_E, '0', 0, MESSAGE_REMOTE, '5', false},  // the error query answers the result before it
+      {0x9404, ':', 0, 0, ':', false},
+      {0x9404, 'N', FLAG_REMOTE, 0, 'N', true},  // in remote mode the menu is rebuilt and sent
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.result);
+    INTERFACE_STR.source = 0;
+    INTERFACE_STR.request.result = '5';
+    ctx.flags = c.flags;
+    ctx.screen.topMessage = 0;
+    io.remote = {"PO1 VS7"};
+    io.remoteCode = c.code;
+    io.remoteResult = c.result;
+    io.panel.clear();
+    EXPECT_EQ(InterfaceGetMessage(&ctx, 4), c.kind);
+    EXPECT_EQ(INTERFACE_STR.request.result, c.resultAfter);
+    if (c.kind == MESSAGE_REMOTE) {
+      EXPECT_EQ(INTERFACE_STR.source, SOURCE_REMOTE);
+      EXPECT_STREQ(INTERFACE_STR.buffer, "PO1 VS7");
+      EXPECT_EQ(INTERFACE_STR.request.code, c.code);
+      EXPECT_EQ(ctx.screen.topMessage, 0);
+    } else {
+      EXPECT_EQ(INTERFACE_STR.source, 0);
+      EXPECT_EQ(INTERFACE_STR.kind, 0);
+      EXPECT_STREQ(INTERFACE_STR.buffer, "");
+      EXPECT_EQ(INTERFACE_STR.request.code, 0);
+      EXPECT_EQ(ctx.screen.topMessage % 1000, 12);  // already shown when the menu was rebuilt
+    }
+    EXPECT_EQ(!io.panel.empty() && io.panel.front() == "e" && io.panel.back() == "f", c.menuSent);
+  }
 }
 
 TEST_F(InterfaceTest, StatusWithEditsFetchesTheValuesInTheSameCall) {
