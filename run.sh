@@ -54,7 +54,8 @@ if [ "$no_build" -eq 0 ]; then
   echo "Building into $build_dir ..."
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNEB_SANITIZE=OFF >/dev/null
   targets=(nebm7200 unitsim)
-  if ninja -C "$build_dir" -t targets all 2>/dev/null | grep -q '^vestra:'; then targets+=(vestra); fi
+  all_targets=$(ninja -C "$build_dir" -t targets all 2>/dev/null || true)
+  case "$all_targets" in *$'\n'vestra:* | vestra:*) targets+=(vestra) ;; esac
   cmake --build "$build_dir" --target "${targets[@]}" -j "$(nproc)"
 fi
 [ -d "$build_dir" ] || { echo "run.sh: no build folder $build_dir" >&2; exit 1; }
