@@ -149,7 +149,7 @@ unit/lay-root.sh "$root" "$build_dir"
 sim_args=(--root "$root" --scenario "$scenario")
 [ "$headless" -eq 1 ] && sim_args+=(--headless)
 exec 3<&0
-"$build_dir/unitsim" "${sim_args[@]}" <&3 2>>"$run/unitsim.log" &
+NEB_HTTP_PORT=$port "$build_dir/unitsim" "${sim_args[@]}" <&3 2>>"$run/unitsim.log" &
 sim_pid=$!
 echo "$sim_pid" >"$run/unitsim.pid"
 for _ in $(seq 100); do
