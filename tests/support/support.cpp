@@ -367,7 +367,7 @@ int UnitRoot::StartController() { return StartController(ControllerOptions{}); }
 int UnitRoot::StartController(const ControllerOptions& options) {
   if (!Ok()) return -1;
   ChildOptions o;
-  o.argv = {Home() + "/nebm7200"};
+  o.argv = {"./nebm7200"};  // as on the board: started in its working directory
   o.cwd = Home();
   o.unsetEnv = {"NEB_UNIT_ROOT", "NEB_HTTP_PORT"};
   if (options.withRoot) o.setEnv.push_back("NEB_UNIT_ROOT=" + path_);

@@ -4,6 +4,18 @@
 // Nothing here links or includes the controller's code: the system tests see the controller only as its
 // peers do (bus, panel, files, web). Everything a UnitRoot starts is stopped in its destructor, also when
 // a test fails, so no process outlives its test.
+//
+//   nebtest::UnitRoot unit;                       // fresh root laid by unit/lay-root.sh from this build
+//   ASSERT_TRUE(unit.Ok()) << unit.Error();
+//   ASSERT_TRUE(unit.StartSimInProcess());        // or unit.StartSim() for the unitsim program
+//   ASSERT_EQ(unit.StartController(), 0) << unit.ControllerOutput();
+//   ASSERT_TRUE(nebtest::WaitFor([&] { return unit.ActionLog().find("] Initialize") != std::string::npos; },
+//                                std::chrono::seconds(30)));
+//   unit.Sim()->PressKey("F1");                   // the simulator's own calls drive the panel and faults
+//   std::string page;
+//   ASSERT_TRUE(nebtest::HttpGet(unit.HttpPort(), "/vestra.cgi?VERSION", &page));
+//
+// A failed test keeps its root (the path is printed); NEB_KEEP_ROOT=1 keeps every root; TMPDIR moves them.
 #pragma once
 
 #include <sys/types.h>
