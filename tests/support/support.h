@@ -57,6 +57,9 @@ bool PortOpen(int port);
 // One HTTP/1.0 GET of target ("/", "/vestra.cgi?STAT") from 127.0.0.1:port; the whole response (status
 // line, headers, body) into response. False when no complete response came within timeout.
 bool HttpGet(int port, const std::string& target, std::string* response, milliseconds timeout = milliseconds(5000));
+// The same as a POST of body (form-encoded, with its length).
+bool HttpPost(int port, const std::string& target, const std::string& body, std::string* response,
+              milliseconds timeout = milliseconds(5000));
 
 // A program started as a child process.
 struct ChildOptions {

@@ -91,6 +91,13 @@ TEST(Startup, StartsInOrderAgainstTheSimulator) {
   int httpd = FindLine(record, "httpd ");
   EXPECT_NE(record[static_cast<size_t>(httpd)].find("127.0.0.1:" + std::to_string(unit.HttpPort())), std::string::npos);
 
+  // "*.cgi" files run as CGI programs at the web root, for GET and POST.
+  ASSERT_TRUE(HttpGet(unit.HttpPort(), "/vestra.cgi?VERSION", &page));
+  EXPECT_NE(page.find(" 200 "), std::string::npos) << page;
+  EXPECT_NE(page.find("Content-type: text/"), std::string::npos) << page;
+  ASSERT_TRUE(HttpPost(unit.HttpPort(), "/vestra.cgi", "VERSION", &page));
+  EXPECT_NE(page.find(" 200 "), std::string::npos) << page;
+
   // The start script run again (as by a restarted controller) leaves the running server alone.
   const std::string serverPid = ReadFile(unit.At("var/run/httpd.pid"));
   ChildOptions again;
