@@ -141,6 +141,11 @@ trap 'finish 0' INT TERM
 trap 'finish $?' EXIT
 stop_all
 rm -f "$root/dev/ttyS1" "$root/dev/ttyS2" "$root/dev/pc" "$root/sim/control"
+# The web server could not bind a port that another program holds.
+if (exec 4<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+  echo "run.sh: port $port on 127.0.0.1 is in use; choose another with --http-port N" >&2
+  exit 1
+fi
 
 unit/lay-root.sh "$root" "$build_dir"
 
