@@ -283,20 +283,3 @@ int MeasEnvModuleAskStatus(int32_t* values) {
   }
   return 1;
 }
-
-int MeasEnvModuleUpdateContext(ControllerContext* ctx) {
-  // Kept from pass to pass, so a reply that lacks a value keeps the one read before.
-  static int32_t environment[3] = {30000, 30000, 0};
-  if (MeasEnvModuleAskStatus(environment)) {
-    ctx->temperature = environment[0];
-    ctx->humidity = environment[1];
-    ctx->pressure = environment[2];
-    return 1;
-  }
-  BasisMeasurement m{};
-  if (!BasisModuleP3Receive(&m)) return 0;
-  ctx->temperature = m.values[BASIS_TEMPERATURE];
-  ctx->humidity = m.values[BASIS_HUMIDITY];
-  ctx->pressure = 0;
-  return 1;
-}

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/context.h"
 
 struct BasisStatus {
   char state[3];       // characters at positions 0, 2 and 4 of the reply; stored, not interpreted
@@ -84,6 +83,3 @@ inline int BasisModuleGetNebFID(char (&name)[N], char (&serial)[M], uint32_t* et
 // Reads temperature, humidity and pressure into values[0..2] (may be null); 1 when a reply frame came.
 // Values the reply lacks, and all three without a reply, keep what the caller had.
 int MeasEnvModuleAskStatus(int32_t* values);
-// The main loop's environment reading: the environment module, or the basis module's temperature
-// and humidity (pressure 0) when the environment module does not answer; into the context.
-int MeasEnvModuleUpdateContext(ControllerContext* ctx);

@@ -25,8 +25,8 @@ struct ControllerContext {
 constexpr uint32_t FLAG_REMOTE = 1u;
 constexpr uint32_t FLAG_RUNNING = 2u;
 
-extern char DEVICE_FULL_NAME[41];
-extern char SERIALNB[5];
+extern char DEVICE_FULL_NAME[50];
+extern char SERIALNB[6];
 extern char PACKET_VERSION[16];
 extern char PACKET_VERSION_OLD[16];
 extern uint32_t ETHERNET_NUMBER;

@@ -4,3 +4,7 @@
 #include "core/context.h"
 
 int GeneralActualizeMenu(ControllerContext* ctx);
+// Screen builder, field builder and key handler of the general menus (owner 0).
+int GeneralGetLcdscreen(ControllerContext* ctx);
+int GeneralGetLcdvars(ControllerContext* ctx);
+int GeneralMenuAction(ControllerContext* ctx, int key);

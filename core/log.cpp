@@ -3,6 +3,7 @@
 // address of the module addressed last.
 #include "core/log.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -31,6 +32,8 @@ constexpr long LOG_MIN_FREE_KB = 2000;
 constexpr long LOG_FREE_KB_UNKNOWN = 15000;  // a failed query never archives
 constexpr int SAVELOG_KEEP = 49;             // with the new folder, 50 remain
 
+int LOG_UNWRITABLE_TOLD = 0;
+
 // Flags, "config.ini" gone, "log/" and both files present: what a start and every archive need.
 void LogPrepare() {
   LOG_VALID = 1;
@@ -45,30 +48,45 @@ void LogPrepare() {
     FILE* f = fopen(name, "ae");
     if (f) {
       fclose(f);
-    } else {
+    } else if (!LOG_UNWRITABLE_TOLD) {
       // The daemon runs on without logs; say so once where a person starting it can see it.
       fprintf(stderr, "nebm7200: cannot write %s: %s\n", name, strerror(errno));
+      LOG_UNWRITABLE_TOLD = 1;
     }
   }
 }
 
-// Makes the dated archive folder; a second archive in the same second gets "_2", "_3", ... after the
-// date so it neither overwrites the first nor loses its place in the date order.
+// Makes the dated archive folder. Archives made in one second (always so while the panel has not given
+// its clock) get "_002", "_003", ... after the date, one more than the highest there, so none overwrites
+// another and the newest still sorts first.
 int LogMakeArchiveFolder(char* folder, size_t size) {
   char base[128];
-  Format(base, sizeof base, "%ssavelog_20%02d-%02d-%02d_%02dH%02dM%02ds", SAVELOG, RTC_VALUES[RTC_YEAR],
-         RTC_VALUES[RTC_MONTH], RTC_VALUES[RTC_DAY], RTC_VALUES[RTC_HOUR], RTC_VALUES[RTC_MINUTE],
-         RTC_VALUES[RTC_SECOND]);
-  for (int n = 1; n < 100; ++n) {
-    if (n == 1) {
-      Format(folder, size, "%s/", base);
-    } else {
-      Format(folder, size, "%s_%d/", base, n);
+  Format(base, sizeof base, "savelog_20%02d-%02d-%02d_%02dH%02dM%02ds", RTC_VALUES[RTC_YEAR], RTC_VALUES[RTC_MONTH],
+         RTC_VALUES[RTC_DAY], RTC_VALUES[RTC_HOUR], RTC_VALUES[RTC_MINUTE], RTC_VALUES[RTC_SECOND]);
+  size_t baseLength = strlen(base);
+  int highest = 0;
+  if (DIR* d = opendir(SAVELOG)) {
+    while (const struct dirent* e = readdir(d)) {
+      if (strncmp(e->d_name, base, baseLength) != 0) continue;
+      const char* rest = e->d_name + baseLength;
+      if (rest[0] == '\0') {
+        if (highest < 1) highest = 1;
+      } else if (rest[0] == '_' && strlen(rest) == 4 && isdigit(static_cast<unsigned char>(rest[1])) &&
+                 isdigit(static_cast<unsigned char>(rest[2])) && isdigit(static_cast<unsigned char>(rest[3]))) {
+        int n = atoi(rest + 1);
+        if (n > highest) highest = n;
+      }
     }
-    if (mkdir(folder, 0777) == 0) return 1;
-    if (errno != EEXIST) return 0;
+    closedir(d);
   }
-  return 0;
+  if (highest == 0) {
+    Format(folder, size, "%s%s/", SAVELOG, base);
+  } else if (highest < 999) {
+    Format(folder, size, "%s%s_%03d/", SAVELOG, base, highest + 1);
+  } else {
+    return 0;  // no name left for this second: the live logs stay
+  }
+  return mkdir(folder, 0777) == 0 ? 1 : 0;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bus/basis.h"
 #include "bus/modules.h"
 #include "bus/power.h"
 #include "bus/report.h"
@@ -35,8 +36,8 @@
 #include "modes/modes.h"
 #include "platform/platform.h"
 
-char DEVICE_FULL_NAME[41] = "NEB7200";
-char SERIALNB[5] = "0000";
+char DEVICE_FULL_NAME[50] = "NEB7200";
+char SERIALNB[6] = "0000";
 char PACKET_VERSION[16] = "1.47";
 char PACKET_VERSION_OLD[16] = "";
 uint32_t ETHERNET_NUMBER = 0;
@@ -48,11 +49,10 @@ constexpr uint32_t POWER_PERIOD = 30;
 constexpr uint32_t SCREEN_PERIOD = 100;
 constexpr uint32_t SLAVES_PERIOD = 500;
 constexpr uint32_t ENVIRONMENT_PERIOD = 850;
-constexpr int NO_READING = 30000;
-constexpr int ASK_FAMILIES[] = {10, 9, 8, 3, 11, 16};  // basis, EFT, surge, dip, common mode, variac
-constexpr int DIP_FAMILY = 3;
+constexpr int NO_READING = 30000;  // temperature and humidity before a first reading
+constexpr int ASK_FAMILIES[] = {SLAVE_BASIS, SLAVE_EFT, SLAVE_SURGE, SLAVE_DIP, SLAVE_CM, SLAVE_VARIAC};
 
-// Environment reading kept from pass to pass.
+// Environment reading kept from pass to pass (the module's reply may carry fewer than three values).
 int32_t ENVIRONMENT[3] = {NO_READING, NO_READING, 0};
 
 // Dip module: the three state characters of its last status reply, and what was logged last, so a
@@ -102,18 +102,23 @@ void ReportMac() {
   SlavesMakeLog(mac);
 }
 
+// The environment module's reading, or, when it is silent, the basis module's temperature and humidity
+// with no pressure. The driver stores a pressure of 0 or less as 1, so 0 keeps meaning "no reading".
 void EnvironmentStep(ControllerContext* ctx) {
   int32_t values[3] = {ENVIRONMENT[0], ENVIRONMENT[1], ENVIRONMENT[2]};
-  // An absent environment module costs nothing in the log.
-  LOG_VALID = 0;
-  int answered = MeasEnvModuleAskStatus(values);
-  LOG_VALID = 1;
-  if (answered) {
-    MainLoopStoreEnvironment(ctx, values, nullptr);
+  if (MeasEnvModuleAskStatus(values)) {
+    for (int i = 0; i < 3; ++i) ENVIRONMENT[i] = values[i];
+    ctx->temperature = ENVIRONMENT[0];
+    ctx->humidity = ENVIRONMENT[1];
+    ctx->pressure = ENVIRONMENT[2];
     return;
   }
   BasisMeasurement m{};
-  if (BasisModuleP3Receive(&m)) MainLoopStoreEnvironment(ctx, nullptr, &m);
+  if (BasisModuleP3Receive(&m)) {
+    ctx->temperature = m.values[BASIS_TEMPERATURE];
+    ctx->humidity = m.values[BASIS_HUMIDITY];
+    ctx->pressure = 0;
+  }
 }
 
 void SlavesStep(ControllerContext* ctx) {
@@ -129,7 +134,7 @@ void SlavesStep(ControllerContext* ctx) {
 
 void BasisStep(ControllerContext* ctx) {
   // A fresh record each pass: a silent module leaves no state of an earlier reply to act on again.
-  BasisModuleStatus status{};
+  BasisStatus status{};
   BasisModuleAskStatus(&status);
   if (status.ioWord & 0x2u) {
     RunEmergencyProcess(ctx);
@@ -141,11 +146,12 @@ void BasisStep(ControllerContext* ctx) {
 }
 
 void DipStep(ControllerContext* ctx) {
-  if (!SlaveIsConnected(DIP_FAMILY)) return;
+  if (SlaveGetId(SLAVE_DIP) == 0) return;
   // Without the temperature sensor its states mean nothing: status and power command only with it.
   if (!DipModuleECO_HwMod(1)) return;
   char reply[128] = "";
   if (DipModuleAskStatus(reply, sizeof reply)) {
+    if (DIP_NO_STATUS) Log("Status received again (DipModuleAskStatus)", 2);
     DIP_NO_STATUS = 0;
     size_t length = strnlen(reply, sizeof reply);
     for (size_t i = 0; i < 3; ++i) {
@@ -178,7 +184,7 @@ void MessageStep(ControllerContext* ctx) {
   if (kind == MESSAGE_EDIT) {
     VariableModif(ctx);
   } else if (kind == MESSAGE_REMOTE) {
-    RemoteCommand(ctx, INTERFACE_STR.request, 7);
+    RemoteCommand(ctx, InterfaceGetRemote(), 7);
   }
   if (INTERFACE_STR.key != 0) {
     MenuAction(ctx, INTERFACE_STR.key);
@@ -256,21 +262,6 @@ void MainLoopArm(MainLoopDeadlines* d, uint32_t now) {
 }
 
 int MainLoopDue(uint32_t now, uint32_t deadline) { return static_cast<int32_t>(now - deadline) > 0 ? 1 : 0; }
-
-void MainLoopStoreEnvironment(ControllerContext* ctx, const int32_t* env, const BasisMeasurement* basis) {
-  if (env != nullptr) {
-    ENVIRONMENT[0] = env[0];
-    ENVIRONMENT[1] = env[1];
-    ENVIRONMENT[2] = env[2] <= 0 ? 1 : env[2];  // 0 means "no pressure reading": a module reading is never 0
-    ctx->temperature = ENVIRONMENT[0];
-    ctx->humidity = ENVIRONMENT[1];
-    ctx->pressure = ENVIRONMENT[2];
-  } else if (basis != nullptr) {
-    ctx->temperature = basis->values[BASIS_TEMPERATURE];
-    ctx->humidity = basis->values[BASIS_HUMIDITY];
-    ctx->pressure = 0;
-  }
-}
 
 void ProcessIdle(uint32_t waitedBefore) {
   if (BUS_WAITED_EXCHANGES == waitedBefore) PlatformSleepMs(10);

@@ -27,7 +27,7 @@ constexpr long MTD3_MIN_KB = 2000;          // "/yaffs": at least this much
 constexpr long MTD4_MIN_KB = 4999;          // "/yaffs/home/ext": more than this
 constexpr long MTD3_UNKNOWN_KB = 15000;     // failed queries never report a shortage
 constexpr long MTD4_UNKNOWN_KB = 40000;
-constexpr int STATISTICS_FAMILIES[] = {3, 8, 9, 11, 10, 5, 7};
+constexpr int STATISTICS_FAMILIES[] = {SLAVE_DIP, SLAVE_SURGE, SLAVE_EFT, SLAVE_CM, SLAVE_BASIS, SLAVE_ESD, SLAVE_CSHORT};
 
 void CreateFolderWhenMissing(const char* path) {
   if (DIR* d = opendir(path)) {

@@ -21,15 +21,34 @@ namespace {
 constexpr const char* BUSYBOX = "/bin/busybox";
 constexpr size_t PATH_LIMIT = 100;  // longer paths are refused, never cut (a cut path names another folder)
 
-// argv[0] is "busybox", then the applet and its arguments, ending with a null.
-int RunBusybox(std::initializer_list<const char*> args) {
-  const char* argv[12] = {"busybox"};
-  size_t n = 1;
-  for (const char* a : args) {
-    if (a == nullptr || n + 1 >= sizeof argv / sizeof argv[0]) break;
-    argv[n++] = a;
+// A path of the board as the platform keeps it (below the unit root on a host); relative paths and
+// arguments that are no absolute paths come back as they are.
+void MapPath(const char* path, char* out, size_t size) {
+  if (path != nullptr && path[0] == '/') {
+    PlatformPath(path, out, size);
+  } else {
+    CopyText(out, size, path);
   }
-  argv[n] = nullptr;
+}
+
+struct Mapped {
+  char text[512];
+  explicit Mapped(const char* path) { MapPath(path, text, sizeof text); }
+};
+
+// argv[0] is "busybox", then the applet and its arguments (absolute paths mapped), ending with a null.
+int RunBusybox(std::initializer_list<const char*> args) {
+  static constexpr size_t MAX_ARGS = 10;
+  char mapped[MAX_ARGS][512];
+  const char* argv[MAX_ARGS + 2] = {"busybox"};
+  size_t n = 0;
+  for (const char* a : args) {
+    if (a == nullptr || n >= MAX_ARGS) break;
+    MapPath(a, mapped[n], sizeof mapped[n]);
+    argv[1 + n] = mapped[n];
+    ++n;
+  }
+  argv[1 + n] = nullptr;
   return PlatformRunChild(BUSYBOX, argv);
 }
 
@@ -67,20 +86,20 @@ int SetRtc() {
   return RunBusybox({"date", "-u", when});
 }
 
-int ToolsDeleteFile(const char* path) { return path ? unlink(path) : -1; }
+int ToolsDeleteFile(const char* path) { return path ? unlink(Mapped(path).text) : -1; }
 
-int ToolsCreateFolder(const char* path) { return (path && mkdir(path, 0777) == 0) ? 1 : 0; }
+int ToolsCreateFolder(const char* path) { return (path && mkdir(Mapped(path).text, 0777) == 0) ? 1 : 0; }
 
 int ToolsIsFileExist(const char* path) {
-  FILE* f = path ? fopen(path, "re") : nullptr;
+  FILE* f = path ? fopen(Mapped(path).text, "re") : nullptr;
   if (f == nullptr) return 0;
   fclose(f);
   return 1;
 }
 
 int ToolsAppendFileToFile(const char* source, const char* destination) {
-  FILE* in = source ? fopen(source, "rbe") : nullptr;
-  FILE* out = destination ? fopen(destination, "abe") : nullptr;
+  FILE* in = source ? fopen(Mapped(source).text, "rbe") : nullptr;
+  FILE* out = destination ? fopen(Mapped(destination).text, "abe") : nullptr;
   if (in && out) {
     char buf[4096];
     size_t n;

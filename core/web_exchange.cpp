@@ -37,20 +37,6 @@ constexpr long SEND_MAX = 50000;
 // a request still missing its "NEXT_COM" line is waited for meanwhile instead of being cut.
 constexpr long BATCH_QUIET_MS = 200;
 
-// A board path mapped for the file tools, which take paths as they are to be opened.
-struct Mapped {
-  char text[512];
-  explicit Mapped(const char* path) { PlatformPath(path, text, sizeof text); }
-  operator const char*() const { return text; }
-};
-
-FILE* OpenStream(const char* path, const char* mode) {
-  char mapped[512];
-  PlatformPath(path, mapped, sizeof mapped);
-  if (mapped[0] == '\0') return nullptr;
-  return fopen(mapped, mode);
-}
-
 void CloseScreen() {
   if (ServerIntern.screen != nullptr) fclose(ServerIntern.screen);
   ServerIntern.screen = nullptr;
@@ -69,7 +55,7 @@ int BatchQuiet(FILE* batch) {
 
 void EndBatch(FILE* batch) {
   fclose(batch);
-  ToolsDeleteFile(Mapped(ACTION_TMP));
+  ToolsDeleteFile(ACTION_TMP);
   ServerIntern.batchLine = 0;
 }
 
@@ -105,16 +91,16 @@ int ServerInit() {
   ServerInitMac();
   CloseScreen();
   ServerIntern = {0, WEB_SEND_LINES, 0, nullptr, 0};
-  FILE* id = OpenStream(IDENTITY, "w+e");
+  FILE* id = PlatformOpenFile(IDENTITY, "w+e");
   if (id != nullptr) {
     fprintf(id, "%s\n%s %s\n%s\n", DEVICE_FULL_NAME, "NEB-7200", PACKET_VERSION, SERIALNB);
     fclose(id);
   }
-  ToolsDeleteFile(Mapped(ACTION));
-  ToolsDeleteFile(Mapped(ACTION_TMP));
-  ToolsDeleteFile(Mapped(SEND));
+  ToolsDeleteFile(ACTION);
+  ToolsDeleteFile(ACTION_TMP);
+  ToolsDeleteFile(SEND);
   // A screen update left half-written by a stopped controller must not open the next one.
-  ToolsDeleteFile(Mapped(CTRLTMP));
+  ToolsDeleteFile(CTRLTMP);
   return 1;
 }
 
@@ -124,11 +110,11 @@ int ServerGetVestra(char* dst, int size) {
   if (size < 3) return WEB_REQUEST_NONE;
 
   if (ServerIntern.batchLine == 0) {
-    if (!ToolsIsFileExist(Mapped(ACTION))) return WEB_REQUEST_NONE;
-    ToolsMoveFile(Mapped(ACTION), Mapped(ACTION_TMP));
+    if (!ToolsIsFileExist(ACTION)) return WEB_REQUEST_NONE;
+    ToolsMoveFile(ACTION, ACTION_TMP);
     ServerIntern.batchLine = 1;
   }
-  FILE* batch = OpenStream(ACTION_TMP, "re");
+  FILE* batch = PlatformOpenFile(ACTION_TMP, "re");
   if (batch == nullptr) {
     ServerIntern.batchLine = 0;
     return WEB_REQUEST_NONE;
@@ -234,7 +220,7 @@ int ServerSetVestra(const char* text, const char* prefix) {
         CloseScreen();
         Log("Error in send add: file was open (ServerSetVestra)", 2);
       }
-      out = OpenStream(SEND, "ae");
+      out = PlatformOpenFile(SEND, "ae");
       single = true;
       break;
     case WEB_SEND_BEGIN:
@@ -243,7 +229,7 @@ int ServerSetVestra(const char* text, const char* prefix) {
         Log("Error in send begin: file was open (ServerSetVestra)", 2);
       }
       // Opened from empty: nothing left over from an interrupted update comes before "e".
-      ServerIntern.screen = OpenStream(CTRLTMP, "we");
+      ServerIntern.screen = PlatformOpenFile(CTRLTMP, "we");
       ServerIntern.sendState = WEB_SEND_OPEN;
       out = ServerIntern.screen;
       break;
@@ -261,10 +247,10 @@ int ServerSetVestra(const char* text, const char* prefix) {
     Log("Error in file opening (ServerSetVestra)", 2);
     if (ServerIntern.sendState != WEB_SEND_LINES) {
       CloseScreen();
-      ToolsMoveFile(Mapped(CTRLTMP), Mapped(SEND));
+      ToolsMoveFile(CTRLTMP, SEND);
       ServerIntern.sendState = WEB_SEND_LINES;
     }
-    out = OpenStream(SEND, "ae");
+    out = PlatformOpenFile(SEND, "ae");
     single = true;
     if (out == nullptr) return 1;
   }
@@ -282,14 +268,14 @@ int ServerSetVestra(const char* text, const char* prefix) {
     fclose(out);
   } else if (ServerIntern.sendState == WEB_SEND_END) {
     CloseScreen();
-    if (written <= SEND_MAX) ToolsMoveFile(Mapped(CTRLTMP), Mapped(SEND));
+    if (written <= SEND_MAX) ToolsMoveFile(CTRLTMP, SEND);
     ServerIntern.sendState = WEB_SEND_LINES;
   }
   if (written > SEND_MAX) {
     // Nobody collects the mirror: start it again rather than fill the RAM disk.
     CloseScreen();
-    ToolsDeleteFile(Mapped(SEND));
-    ToolsDeleteFile(Mapped(CTRLTMP));
+    ToolsDeleteFile(SEND);
+    ToolsDeleteFile(CTRLTMP);
     Log("Reset buffer (ServerSetVestra)", 2);
     ServerIntern.sendState = WEB_SEND_LINES;
   }

@@ -297,21 +297,6 @@ namespace {
 constexpr const char* SCRATCH = "/var/tmp/htmltmp1";
 constexpr const char* TAIL = "/var/tmp/htmltmp2";
 
-// Opens a board path as a stream, close-on-exec.
-// A board path mapped for the file tools, which take paths as they are to be opened.
-struct Mapped {
-  char text[512];
-  explicit Mapped(const char* path) { PlatformPath(path, text, sizeof text); }
-  operator const char*() const { return text; }
-};
-
-FILE* OpenStream(const char* path, const char* mode) {
-  char mapped[512];
-  PlatformPath(path, mapped, sizeof mapped);
-  if (mapped[0] == '\0') return nullptr;
-  return fopen(mapped, mode);
-}
-
 void CloseStream(FILE*& stream) {
   if (stream != nullptr) fclose(stream);
   stream = nullptr;
@@ -335,7 +320,7 @@ void CopyLines(FILE* from, FILE* to, int count) {
 
 int HtmlOpen() {
   CloseStream(HTML_FD);
-  HTML_FD = OpenStream(SCRATCH, "w+e");
+  HTML_FD = PlatformOpenFile(SCRATCH, "w+e");
   HTML_LINE_NB = 0;
   HTML_INDIC_END = 0;
   // A page that was flushed and never closed must not make the next page's first flush cut its target.
@@ -355,8 +340,8 @@ int HtmlActualize(const char* target) {
       if (ftruncate(fd, LAST_ACTUALIZE_FILESIZE_BEFORE_INDIC) != 0) Log("Cannot cut the page (HtmlActualize)", 2);
       close(fd);
     }
-    ToolsAppendFileToFile(Mapped(SCRATCH), mapped);
-    ToolsDeleteFile(Mapped(SCRATCH));
+    ToolsAppendFileToFile(SCRATCH, target);
+    ToolsDeleteFile(SCRATCH);
     FILE* page = fopen(mapped, "ae");
     if (page != nullptr) {
       LAST_ACTUALIZE_FILESIZE_BEFORE_INDIC = static_cast<int32_t>(FileSize(page));
@@ -369,14 +354,14 @@ int HtmlActualize(const char* target) {
       fclose(page);
     }
   }
-  HTML_FD = OpenStream(SCRATCH, "a+e");
+  HTML_FD = PlatformOpenFile(SCRATCH, "a+e");
   return 1;
 }
 
 int HtmlClose(const char* target) {
   HtmlActualize(target);
   CloseStream(HTML_FD);
-  ToolsDeleteFile(Mapped(SCRATCH));
+  ToolsDeleteFile(SCRATCH);
   HTML_LINE_NB = 0;
   LAST_ACTUALIZE_FILESIZE_BEFORE_INDIC = 0;
   HTML_INDIC_END = 0;
@@ -388,20 +373,20 @@ int HtmlInsertBegin(int line, const char* target) {
   CloseStream(HTML_FD);
   CloseStream(HTML_FD_INSERT);
   if (target != nullptr) {
-    ToolsDeleteFile(Mapped(TAIL));  // a stale tail must never pass for this page's
-    ToolsMoveFile(Mapped(target), Mapped(TAIL));
-    HTML_FD_INSERT = OpenStream(TAIL, "re");
+    ToolsDeleteFile(TAIL);  // a stale tail must never pass for this page's
+    ToolsMoveFile(target, TAIL);
+    HTML_FD_INSERT = PlatformOpenFile(TAIL, "re");
     if (HTML_FD_INSERT == nullptr) {
       // Never leave the page moved away: put it back, and the inserted lines go at its end.
-      if (!ToolsIsFileExist(Mapped(target))) ToolsMoveFile(Mapped(TAIL), Mapped(target));
+      if (!ToolsIsFileExist(target)) ToolsMoveFile(TAIL, target);
     } else {
-      FILE* page = OpenStream(target, "w+e");
+      FILE* page = PlatformOpenFile(target, "w+e");
       CopyLines(HTML_FD_INSERT, page, line - 1);
       LAST_ACTUALIZE_FILESIZE_BEFORE_INDIC = static_cast<int32_t>(FileSize(page));
       if (page != nullptr) fclose(page);
     }
   }
-  HTML_FD = OpenStream(SCRATCH, "a+e");
+  HTML_FD = PlatformOpenFile(SCRATCH, "a+e");
   return 1;
 }
 
@@ -413,7 +398,7 @@ int HtmlInsertEnd(int skip, const char* target) {
     while ((n = fread(block, 1, sizeof block, HTML_FD_INSERT)) > 0)
       if (HTML_FD != nullptr) fwrite(block, 1, n, HTML_FD);
     CloseStream(HTML_FD_INSERT);
-    ToolsDeleteFile(Mapped(TAIL));
+    ToolsDeleteFile(TAIL);
   }
   HtmlActualize(target);
   return 1;

@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -38,6 +39,13 @@ PlatformCalls PLATFORM_CALLS = {RealWrite, RealSleepMs, RealTicks};
 uint32_t PlatformTicks() { return PLATFORM_CALLS.ticks(); }
 void PlatformSleepMs(int ms) { PLATFORM_CALLS.sleepMs(ms); }
 ssize_t PlatformWrite(int fd, const void* data, size_t size) { return PLATFORM_CALLS.write(fd, data, size); }
+
+FILE* PlatformOpenFile(const char* path, const char* mode) {
+  char mapped[512];
+  PlatformPath(path, mapped, sizeof mapped);
+  if (mapped[0] == '\0') return nullptr;
+  return fopen(mapped, mode);
+}
 
 int PlatformRunChild(const char* program, const char* const argv[], int stdinNull) {
   char path[512];

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <sys/types.h>
 
@@ -21,6 +22,9 @@ const char* PlatformPath(const char* path, char* out, size_t size);
 
 // The unit root on a host ("" on the board).
 const char* PlatformRoot();
+
+// Opens a board path as a stdio stream (mode as fopen; add "e" for close-on-exec); null on failure.
+FILE* PlatformOpenFile(const char* path, const char* mode);
 
 // Runs a program in a child process with exactly argv (argv[0] included), standard input from /dev/null
 // when stdinNull is set, and waits for it. The program is executed by its explicit path (never a PATH

@@ -2,6 +2,7 @@
 #include "sim/devices.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <type_traits>
 
 namespace nebsim {
@@ -30,6 +31,7 @@ constexpr DeviceDefault DEFAULTS[] = {
     {11, "cm", "1.00", 77, "EXT-NEB7200 C", "1 0 0 0 0", ""},
     {16, "variac", "", 0, "", "", ""},
     {FAMILY_ECM, "ecm", "", 0, "", "", ""},
+    {FAMILY_VS7, "vs7", "", 0, "", "", ""},
 };
 
 int HexByte(const std::string& s, size_t at) {
@@ -65,7 +67,35 @@ int IntLines(const std::vector<std::string>& f, size_t from) {
   return 1;
 }
 
+// A reply text a test set; "a|b|c" answers a, then b, then c for every further request.
+std::string Scripted(std::string& text) {
+  size_t bar = text.find('|');
+  if (bar == std::string::npos) return text;
+  std::string first = text.substr(0, bar);
+  text.erase(0, bar + 1);
+  return first;
+}
+
 }  // namespace
+
+std::string Unescape(std::string_view t) {
+  std::string out;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i] != '\\' || i + 1 >= t.size()) {
+      out.push_back(t[i]);
+      continue;
+    }
+    char c = t[++i];
+    long v = 0;
+    if (c == 'n') out.push_back('\n');
+    else if (c == 't') out.push_back('\t');
+    else if (c == 'x' && i + 2 < t.size() && TextToInt(t.substr(i + 1, 2), v, 16)) {
+      out.push_back(static_cast<char>(v));
+      i += 2;
+    } else out.push_back(c);
+  }
+  return out;
+}
 
 int TextToInt(std::string_view s, long& out, int base) {
   if (s.empty() || s.size() > 20) return 0;
@@ -151,10 +181,90 @@ int Devices::EcmTake(std::string& text, std::string& answer, std::string& log, s
   return 1;
 }
 
+Reply Devices::Vs7Handle(const std::string& data, std::string& log, std::vector<std::string>& v) {
+  Reply r;
+  if (data.size() < 9) {
+    log = "source request " + HexDump(data);
+    v.push_back("external source request shorter than its 9-byte header: " + HexDump(data));
+    return r;
+  }
+  const int address = (static_cast<uint8_t>(data[1]) << 8) | static_cast<uint8_t>(data[2]);
+  const std::string word = data.substr(3, 5);
+  log = "source " + std::to_string(address) + " " + Escape(data.substr(3));
+  static constexpr const char* WORDS[] = {"START", "STOP ", "TSTP ", "STAT ", "CDAT ", "SDAT ", "LSDAT", "DSDAT"};
+  int cmd = -1;
+  for (int i = 0; i < 8; ++i)
+    if (word == WORDS[i]) cmd = i;
+  if (cmd < 0 || (data[8] != '?' && data[8] != ':')) {
+    v.push_back("external source request with a bad header: " + HexDump(data));
+    return r;
+  }
+  // Values: high byte, ';', low byte, and ';' between values.
+  const std::string payload = data.substr(9);
+  std::vector<int> values;
+  if (!payload.empty()) {
+    bool ok = payload.size() % 4 == 3;
+    for (size_t i = 1; ok && i < payload.size(); i += 2) ok = payload[i] == ';';
+    if (!ok) {
+      v.push_back("external source payload is not a list of 16-bit values: " + HexDump(payload));
+      return r;
+    }
+    for (size_t i = 0; i < payload.size(); i += 4)
+      values.push_back((static_cast<uint8_t>(payload[i]) << 8) | static_cast<uint8_t>(payload[i + 2]));
+  }
+  Device* d = Find(FAMILY_VS7);
+  auto it = vs7.find(address);
+  if (!d || !d->plugged || it == vs7.end()) {
+    log += " (absent)";
+    return r;
+  }
+  Vs7Source& s = it->second;
+  const bool query = data[8] == '?';
+  if (query != (cmd == 3)) v.push_back("external source " + Escape(word) + " sent as a " + (query ? "query" : "command"));
+  auto expect = [&](size_t n) {
+    if (values.size() != n)
+      v.push_back("external source " + Escape(word) + " with " + std::to_string(values.size()) + " values, " +
+                  std::to_string(n) + " expected");
+    return values.size() == n;
+  };
+  if (cmd == 3) {
+    int volts = 0, hertz = 0;
+    Vs7Output(s, volts, hertz);
+    const int mode = s.running ? s.program : 0;
+    const int polarity = !s.running || hertz != 0 ? 0 : (volts >= 0 ? 1 : 2);
+    const int a = volts < 0 ? -volts : volts;
+    const int status[13] = {mode >> 8, mode & 0xFF, polarity >> 8, polarity & 0xFF, a / 10, (a % 10) * 10,
+                            s.current / 100, s.current % 100, 0, 0, 0, s.error & 0xFF, s.running ? 0 : 1};
+    r.kind = Reply::FRAME;
+    r.text = data.substr(0, 9);
+    for (int i = 0; i < 13; ++i) {
+      if (i) r.text.push_back(';');
+      r.text.push_back(static_cast<char>(status[i]));
+    }
+    return r;
+  }
+  r.kind = s.refuse ? Reply::NAK : Reply::ACK;
+  if (s.refuse) return r;
+  if (cmd == 0 && expect(1)) {
+    if (values[0] != 1 && values[0] != 2 && values[0] != 4 && values[0] != 8)
+      v.push_back("external source START with program " + std::to_string(values[0]));
+    s.program = values[0];
+    s.running = s.started = 1;
+  } else if (cmd == 1 && expect(0)) {
+    s.running = 0;
+  } else if (cmd == 2 && expect(17)) {
+    for (size_t i = 0; i < 17; ++i) s.user[i] = values[i];
+  }
+  return r;
+}
+
 Devices::Devices() {
   // The coupling I/O modules of a full unit: the PFS outputs (6), the three-phase network (2, 3), the dip taps
   // (7) and the C-Short adapter (0x20).
   for (int a : {0x02, 0x03, 0x06, 0x07, 0x20}) ecm.modules[a].fill(0);
+  // Two external sources at the addresses the settings preset for the inputs.
+  vs7[10].input = 1;
+  vs7[11].input = 2;
   for (const auto& d : DEFAULTS) {
     Device dev;
     dev.family = d.family;
@@ -204,14 +314,50 @@ std::string Devices::BasisStatus() const {
   if (variac && variac->plugged) sw |= 1;
   if (basis.extVariac) sw |= 2;
   if (basis.regulationError) sw |= 0x10;
+  if (basis.variacMoving && now_ < basis.moveStartMs + static_cast<uint64_t>(basis.moveMs))
+    sw |= basis.variacMoving == 1 ? 0x4 : 0x8;
   unsigned io = (basis.outputs & ~3u) | (basis.eutFail ? 1u : 0u) | (basis.estop ? 2u : 0u);
   char buf[64];
   std::snprintf(buf, sizeof buf, "%c %c %c %X %X %d %d", basis.c1, basis.c2, basis.c3, sw, io, basis.v1, basis.v2);
   return buf;
 }
 
+void Devices::Vs7Output(const Vs7Source& s, int& volts, int& hertz) const {
+  volts = 0;
+  hertz = 9999;
+  if (!s.running) return;
+  switch (s.program) {
+    case 1: volts = 230, hertz = 50; break;
+    case 2: volts = 115, hertz = 60; break;
+    case 4: volts = 115, hertz = 400; break;
+    default: {
+      // Program 8: the user level of the last TSTP; all zeros is the stored 230 V / 17 Hz.
+      bool zero = true;
+      for (int v : s.user) zero = zero && v == 0;
+      if (zero) volts = 230, hertz = 17;
+      else if (s.user[2] > 0) volts = s.user[3] * 1000 / 1414, hertz = s.user[2] / 10;
+      else volts = static_cast<int16_t>(s.user[3]), hertz = 0;
+      break;
+    }
+  }
+}
+
 std::string Devices::BasisMeasurement() const {
   std::array<int, 13> m = basis.meas;
+  if (basis.variacMoving == 1 && now_ < basis.moveStartMs + static_cast<uint64_t>(basis.moveMs) && basis.moveMs > 0) {
+    const long done = static_cast<long>(now_ - basis.moveStartMs);
+    m[6] = basis.variacFrom + static_cast<int>((basis.variacTo - basis.variacFrom) * done / basis.moveMs);
+  }
+  const Device* source = const_cast<Devices*>(this)->Find(FAMILY_VS7);
+  for (const auto& [address, s] : vs7) {
+    if (!source || !source->plugged || !s.started || (s.input != 1 && s.input != 2)) continue;
+    int v = 0, f = 0;
+    Vs7Output(s, v, f);
+    const size_t at = s.input == 1 ? 0 : 2;
+    m[at] = v < 0 ? -v : v;
+    m[at + 1] = f;
+    if (s.input == 1) m[12] = v < 0;
+  }
   if (m[7] < 0) m[7] = basis.c2 == '1' ? m[0] : (basis.c2 == '2' ? m[2] : 0);
   std::string out;
   for (size_t i = 0; i < m.size(); ++i) {
@@ -261,7 +407,11 @@ int Devices::BasisSend(const std::string& p, std::string& why) {
     long variac = 0, level = 0;
     TextToInt(f[1], variac);
     TextToInt(f[4], level);
-    if (variac == 1) basis.meas[6] = static_cast<int>(level);
+    basis.variacMoving = variac == 1 ? 1 : 2;
+    basis.variacFrom = basis.meas[6];
+    basis.variacTo = static_cast<int>(level);
+    basis.moveStartMs = now_;
+    if (variac == 1) basis.meas[6] = static_cast<int>(level);  // the level once the move is over
     return 1;
   }
   if (l == "W") {
@@ -313,6 +463,7 @@ Reply Devices::Init(Device& d, const Request& req, std::vector<std::string>& v) 
 }
 
 Reply Devices::Handle(Device& d, const Request& req, uint64_t nowMs, std::vector<std::string>& v) {
+  now_ = nowMs;
   const int cmd = CommandIndex(req.word);
   const std::string who = std::string(d.name) + " (" + HexDump(std::string(1, static_cast<char>(req.address))) + ")";
   Reply r;
@@ -341,6 +492,7 @@ Reply Devices::Handle(Device& d, const Request& req, uint64_t nowMs, std::vector
       if (d.family == 6) return notServed();
       if (req.payload != "1" && req.payload != "2")
         v.push_back(who + " LOADF payload \"" + Escape(req.payload) + "\" is not 1 or 2");
+      if (req.payload == "2") d.bootloader = 1;
       return ack();
     case 5:
       noPayload();
@@ -354,17 +506,29 @@ Reply Devices::Handle(Device& d, const Request& req, uint64_t nowMs, std::vector
       if (cmd == 6 && d.family == 10 && p == "2")
         return frame(std::to_string(basis.idSerial) + "\n" + basis.name + "\n" + std::to_string(basis.ethernet));
       if (cmd == 6 && d.family == 3 && p == "1") return frame("0 0 0 0 0 " + std::to_string(dip.hw));
-      const std::string& set = cmd == 6 ? d.calib : d.serv;
-      return frame(set.empty() ? "0 0 0 0" : set);
+      // An older module (version without ".") reports its calibration values for the firmware change.
+      if (cmd == 6 && p == "N" && d.version.find('.') == std::string::npos) return frame(std::to_string(d.orvCount));
+      if (cmd == 6 && p.size() > 2 && p[0] == 'R' && d.version.find('.') == std::string::npos)
+        return frame(std::to_string(100 + std::atoi(p.c_str() + 2)));
+      std::string& set = cmd == 6 ? d.calib : d.serv;
+      return frame(set.empty() ? "0 0 0 0" : Scripted(set));
     }
     default:
       break;
   }
   if (cmd == 1 || cmd == 3) noPayload();
   std::string why;
+  if (cmd == 2 && req.payload == "B" && d.version.find('.') == std::string::npos && d.family != 4 && d.family != 10) {
+    d.bootloader = 1;  // an older module switches to its bootloader
+    return ack();
+  }
+  if (cmd == 2 && d.family == 3 && !req.payload.empty() && (req.payload[0] == 'P' || req.payload[0] == 'E')) {
+    d.lastSend[req.payload[0]] = req.payload;  // calibration written back after a firmware change
+    return ack();
+  }
   switch (d.family) {
     case 4:  // front panel
-      if (cmd == 1) return frame(d.stat.empty() ? panel.StatusText(nowMs, 1) : d.stat);
+      if (cmd == 1) return frame(d.stat.empty() ? panel.StatusText(nowMs, 1) : Scripted(d.stat));
       if (cmd == 3) {
         if (!panel.EditWaiting()) v.push_back("panel RECEI without an edited value announced");
         return frame(panel.EditText(1));
@@ -372,31 +536,31 @@ Reply Devices::Handle(Device& d, const Request& req, uint64_t nowMs, std::vector
       if (!panel.Apply(req.payload, why)) v.push_back("panel SEND \"" + Escape(req.payload) + "\": " + why);
       return ack();
     case 10:  // basis
-      if (cmd == 1) return frame(d.stat.empty() ? BasisStatus() : d.stat);
-      if (cmd == 3) return frame(d.recei.empty() ? BasisMeasurement() : d.recei);
+      if (cmd == 1) return frame(d.stat.empty() ? BasisStatus() : Scripted(d.stat));
+      if (cmd == 3) return frame(d.recei.empty() ? BasisMeasurement() : Scripted(d.recei));
       if (!BasisSend(req.payload, why)) v.push_back(why + " (\"" + Escape(req.payload) + "\")");
       if (!req.payload.empty()) d.lastSend[req.payload[0]] = req.payload;
       return ack();
     case 6:  // environment module
       if (cmd == 1) {
-        if (!d.stat.empty()) return frame(d.stat);
+        if (!d.stat.empty()) return frame(Scripted(d.stat));
         return frame(std::to_string(env.temp) + " " + std::to_string(env.hum) + " " + std::to_string(env.press));
       }
       return notServed();
     case 3:  // dip module
       if (cmd == 1) {
-        if (!d.stat.empty()) return frame(d.stat);
+        if (!d.stat.empty()) return frame(Scripted(d.stat));
         return frame(std::string() + dip.state + " " + dip.status + " " + dip.power);
       }
-      if (cmd == 3) return frame(d.recei);
+      if (cmd == 3) return frame(Scripted(d.recei));
       if (!DipSend(req.payload, why)) v.push_back(why);
       if (!req.payload.empty()) d.lastSend[req.payload[0]] = req.payload;
       return ack();
     default:  // generator modules: settable replies, every letter message acknowledged
-      if (cmd == 1) return frame(d.stat);
+      if (cmd == 1) return frame(Scripted(d.stat));
       if (cmd == 3) {
         if (d.recei.empty()) return notServed();
-        return frame(d.recei);
+        return frame(Scripted(d.recei));
       }
       if (req.payload.empty()) v.push_back(who + " SEND without a message");
       else d.lastSend[req.payload[0]] = req.payload;
@@ -422,10 +586,22 @@ int Devices::Set(Device& d, std::string_view field, std::string_view value, std:
   if (f == "version") return d.version = val.substr(0, 40), 1;
   if (f == "info") return d.info = val.substr(0, 60), 1;
   if (f == "serial") return num(d.serial);
-  if (f == "stat") return d.stat = val.substr(0, 254), 1;
-  if (f == "recei") return d.recei = val.substr(0, 254), 1;
-  if (f == "calib") return d.calib = val.substr(0, 254), 1;
-  if (f == "serv") return d.serv = val.substr(0, 254), 1;
+  if (f == "stat") return d.stat = Unescape(val).substr(0, 2000), 1;
+  if (f == "recei") return d.recei = Unescape(val).substr(0, 2000), 1;
+  if (f == "calib") return d.calib = Unescape(val).substr(0, 2000), 1;
+  if (f == "serv") return d.serv = Unescape(val).substr(0, 2000), 1;
+  if (f == "firmware") {
+    if (val != "none" && val != "ok") return why = "firmware is none or ok", 0;
+    d.noFirmware = d.bootloader = val == "none";
+    return 1;
+  }
+  if (f == "xmodem") {
+    if (val != "normal" && val != "nakall" && val != "can" && val != "eotack" && val != "silent")
+      return why = "xmodem is normal, nakall, can, eotack or silent", 0;
+    d.xmodem = val;
+    return 1;
+  }
+  if (f == "orvcount") return num(d.orvCount);
   if (d.family == 10) {
     static constexpr const char* MEAS[13] = {"in1v", "in1f", "in2v", "in2f", "varinv", "varinf", "varoutv",
                                              "eutv", "euti", "nv",   "temp", "hum",   "negdc"};
@@ -451,8 +627,47 @@ int Devices::Set(Device& d, std::string_view field, std::string_view value, std:
     if (f == "variacerror" || f == "regulation") return num(basis.regulationError);
     if (f == "extvariac") return num(basis.extVariac);
     if (f == "idserial") return num(basis.idSerial);
+    if (f == "variactime") return num(basis.moveMs);
     if (f == "name") return basis.name = val.substr(0, 40), 1;
     if (f == "ethernet") return num(basis.ethernet);
+  }
+  if (d.family == FAMILY_VS7) {
+    // FIELD applies to every source, FIELD:ADDRESS to one; "sources" lists the addresses (decimal, commas).
+    std::string name = f;
+    long only = -1;
+    if (size_t colon = f.find(':'); colon != std::string::npos) {
+      if (!TextToInt(std::string_view(f).substr(colon + 1), only)) return why = "bad source address in " + f, 0;
+      name = f.substr(0, colon);
+    }
+    if (name == "sources") {
+      std::map<int, Vs7Source> m;
+      std::string_view rest = value;
+      int input = 1;
+      while (!rest.empty()) {
+        size_t comma = rest.find(',');
+        long a = 0;
+        if (!TextToInt(rest.substr(0, comma), a) || a < 0 || a > 65535)
+          return why = "\"" + val + "\" is not a list of source addresses", 0;
+        m[static_cast<int>(a)].input = input++;
+        if (comma == std::string_view::npos) break;
+        rest = rest.substr(comma + 1);
+      }
+      vs7 = m;
+      return 1;
+    }
+    if (!isNum) return why = "\"" + val + "\" is not a number", 0;
+    int any = 0;
+    for (auto& [address, s] : vs7) {
+      if (only >= 0 && address != only) continue;
+      any = 1;
+      if (name == "error") s.error = static_cast<int>(n);
+      else if (name == "current") s.current = static_cast<int>(n);
+      else if (name == "refuse") s.refuse = static_cast<int>(n);
+      else if (name == "input") s.input = static_cast<int>(n);
+      else return why = "unknown field \"" + name + "\" for vs7", 0;
+    }
+    if (!any) return why = "no source at " + std::to_string(only), 0;
+    return 1;
   }
   if (d.family == FAMILY_ECM) {
     if (f == "read") {

@@ -35,6 +35,13 @@ struct Device {
   // Reply texts a test may set; empty means the device's own model answers.
   std::string stat, recei, calib, serv;
   std::map<char, std::string> lastSend;  // last SEND payload per first letter
+  // Firmware loading: the bootloader is open after LOADF "2" (or SEND "B" on an older module); a device
+  // without firmware ("firmware none") answers nothing but its bootloader's wake-up.
+  int bootloader = 0;
+  int noFirmware = 0;
+  std::string xmodem = "normal";  // the bootloader's behaviour: normal, nakall, can, eotack, silent
+  int orvCount = 19;              // calibration values an older module (version without ".") reports
+  int loads = 0;                  // firmware images received
 };
 
 struct BasisState {
@@ -49,6 +56,11 @@ struct BasisState {
   std::string name = "LAB";
   unsigned long ethernet = 4660;
   int fan = 0, dipMode = 0;
+  // The variac moves to a new level over moveMs; its "working" bit is set meanwhile.
+  int variacMoving = 0;  // 1 internal, 2 external
+  int variacFrom = 0, variacTo = 0;
+  uint64_t moveStartMs = 0;
+  int moveMs = 300;
 };
 
 struct DipState {
@@ -63,8 +75,21 @@ struct EcmState {
   int forcedRead = -1;  // a test's value for every read (-1: the register's own)
 };
 
+// An external programmable power source on the bus (mode-1 frames, 16-bit address).
+struct Vs7Source {
+  int program = 0;  // last START program (1, 2, 4, 8)
+  int running = 0;
+  int started = 0;  // started at least once: from then on it feeds its basis input
+  int input = 1;    // the basis power input it feeds
+  std::array<int, 17> user{};  // the last TSTP values
+  int error = 0;
+  int current = 0;  // status value 1
+  int refuse = 0;   // NAK every command
+};
+
 // Pseudo-families for devices without a bus address of their own.
 constexpr int FAMILY_ECM = 100;
+constexpr int FAMILY_VS7 = 101;
 
 struct EnvState {
   int temp = 22, hum = 40, press = 1013;
@@ -93,11 +118,17 @@ class Devices {
   // it was), 0 when more bytes are needed, -1 when text cannot start a command (why holds the reason).
   int EcmTake(std::string& text, std::string& answer, std::string& log, std::string& why);
 
+  // Answers one external-source request (the data of a mode-1 frame, header already checked to start with 1).
+  Reply Vs7Handle(const std::string& data, std::string& log, std::vector<std::string>& violations);
+  // What a source puts out now: voltage (signed for DC) and frequency (0 DC; 9999 when off).
+  void Vs7Output(const Vs7Source& s, int& volts, int& hertz) const;
+
   Panel panel;
   BasisState basis;
   DipState dip;
   EnvState env;
   EcmState ecm;
+  std::map<int, Vs7Source> vs7;
 
  private:
   Reply Init(Device& d, const Request& req, std::vector<std::string>& v);
@@ -106,7 +137,11 @@ class Devices {
   int BasisSend(const std::string& p, std::string& why);
   int DipSend(const std::string& p, std::string& why);
   std::vector<Device> devices_;
+  uint64_t now_ = 0;  // time of the request being answered
 };
+
+// Control-line escapes in reply texts: "\n" line feed, "\t" tab, "\\" backslash, "\xNN" any byte.
+std::string Unescape(std::string_view text);
 
 // Integer parse helpers shared by the control channel and the devices.
 int TextToInt(std::string_view s, long& out, int base = 10);

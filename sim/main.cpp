@@ -128,65 +128,80 @@ int main(int argc, char** argv) {
     if (!headless) std::fprintf(stderr, "unitsim: no terminal, running headless\n");
     std::fprintf(stderr, "unitsim: serving %s (bus %s, remote %s, pc %s)\n", root.c_str(), sim.BusPath().c_str(),
                  sim.RemotePath().c_str(), sim.PcPath().c_str());
-    while (!g_quit) pause();
+    while (!g_quit) poll(nullptr, 0, 200);  // a signal ends the wait; the check covers one that came early
     sim.Stop();
     return 0;
   }
-  uint64_t drawn = ~0ull;
+  // Redraw only when what is shown changes (the status polls change the simulator's state all the time).
+  auto signature = [&sim]() {
+    std::string sig;
+    for (const auto& l : sim.PanelLines()) sig += l;
+    return sig + sim.PanelLeds() + std::to_string(sim.PanelCursor()) + "/" + std::to_string(sim.ViolationCount());
+  };
+  std::string drawn;
+  int redraw = 1;
   std::string status = "unit root " + root;
   std::string entry;  // value entry "id=value" after 'e'
   int entering = 0;
   while (!g_quit) {
-    uint64_t changes = sim.ChangeCount();
-    if (changes != drawn) {
+    std::string sig = signature();
+    if (redraw || sig != drawn) {
       term.Draw(sim, entering ? "value entry (id=value, Enter to send, Esc to cancel): " + entry : status);
-      drawn = changes;
+      drawn = sig;
+      redraw = 0;
     }
     pollfd p{0, POLLIN, 0};
     if (poll(&p, 1, 100) <= 0) continue;
     char buf[16];
     ssize_t n = read(0, buf, sizeof buf);
     if (n <= 0) continue;
-    std::string seq(buf, static_cast<size_t>(n));
-    drawn = ~0ull;
-    if (entering) {
-      for (char c : seq) {
+    std::string in(buf, static_cast<size_t>(n));
+    redraw = 1;
+    int quit = 0;
+    for (size_t i = 0; i < in.size() && !quit; ++i) {
+      const char c = in[i];
+      if (entering) {
         if (c == '\r' || c == '\n') {
           size_t eq = entry.find('=');
+          std::string r;
           if (eq == std::string::npos) status = "value entry needs id=value";
-          else {
-            std::string r;
-            status = sim.Command("edit " + entry.substr(0, eq) + " " + entry.substr(eq + 1), &r) ? "sent " + entry
-                                                                                                 : "refused: " + r;
-          }
+          else if (sim.Command("edit " + entry.substr(0, eq) + " " + entry.substr(eq + 1), &r)) status = "sent " + entry;
+          else status = "refused: " + r;
           entering = 0;
           entry.clear();
-          break;
-        }
-        if (c == 0x1b) {
+        } else if (c == 0x1b) {
           entering = 0;
           entry.clear();
           status = "value entry cancelled";
-          break;
-        }
-        if (c == 0x7f || c == 0x08) {
+        } else if (c == 0x7f || c == 0x08) {
           if (!entry.empty()) entry.pop_back();
-        } else if (c >= 0x20) {
+        } else if (static_cast<unsigned char>(c) >= 0x20) {
           entry.push_back(c);
         }
+        continue;
       }
-      continue;
+      std::string seq(1, c);
+      if (c == 0x1b) {
+        // An escape sequence: ESC O x, or ESC [ digits ~.
+        size_t j = i + 1;
+        if (j < in.size() && in[j] == 'O') j += 2;
+        else if (j < in.size() && in[j] == '[') {
+          ++j;
+          while (j < in.size() && in[j] >= '0' && in[j] <= '9') ++j;
+          ++j;
+        }
+        if (j > in.size()) j = in.size();
+        seq = in.substr(i, j - i);
+        i = j - 1;
+      }
+      if (seq == "q" || seq == "\x03") quit = 1;
+      else if (seq == "e") entering = 1;
+      else if (std::string key = KeyFor(seq); !key.empty()) {
+        sim.PressKey(key);
+        status = "key " + key;
+      }
     }
-    if (seq == "q" || seq == "\x03") break;
-    if (seq == "e") {
-      entering = 1;
-      continue;
-    }
-    std::string key = KeyFor(seq);
-    if (!key.empty()) {
-      sim.PressKey(key);
-      status = "key " + key;
-    }
+    if (quit) break;
   }
   term.End();
   sim.Stop();

@@ -22,6 +22,8 @@
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
+#include <pthread.h>
+#include <csignal>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -85,6 +87,8 @@ struct Sim::State {
   };
   std::deque<Pending> pending;
   FILE* busLog = nullptr;
+  size_t busLogSize = 0;
+  static constexpr size_t BUS_LOG_LIMIT = 64u << 20;
   FILE* violLog = nullptr;
   FILE* ctrlLog = nullptr;
   std::string busText;
@@ -97,6 +101,11 @@ struct Sim::State {
   std::string panelFile;
   std::string ctrlBuf;
   std::string strayBytes;
+  // An Xmodem session with a slave's bootloader: while it runs, bytes bypass the frame parser.
+  Device* xmDevice = nullptr;
+  std::string xmBuf, xmImage;
+  int xmBlock = 1, xmEots = 0;
+  uint64_t xmLastMs = 0;
   int lineDiffer = 0;
   std::string lineText;
   uint64_t lineCheckMs = 0;
@@ -115,6 +124,14 @@ struct Sim::State {
     if (busLog) {
       std::fputs(l.c_str(), busLog);
       std::fflush(busLog);
+      busLogSize += l.size();
+      if (busLogSize > BUS_LOG_LIMIT) {
+        // A unit left running for hours: the log moves to bus.log.1 and starts again.
+        std::fclose(busLog);
+        std::rename((root + "/sim/bus.log").c_str(), (root + "/sim/bus.log.1").c_str());
+        busLog = std::fopen((root + "/sim/bus.log").c_str(), "we");
+        busLogSize = 0;
+      }
     }
     busText += l;
     if (busText.size() > (4u << 20)) busText.erase(0, busText.size() / 2);  // keep memory bounded in long runs
@@ -132,6 +149,27 @@ struct Sim::State {
     Changed();
   }
 
+  // sim/state.txt: which devices are plugged, their identity and faults, for a person at a shell.
+  void WriteState() {
+    static constexpr const char* FAULTS[] = {"none", "silent", "late", "nak", "badsum", "badend", "wrongaddr"};
+    std::string text;
+    for (const auto& d : dev.All()) {
+      text += std::string(d.name) + (d.plugged ? " plugged" : " unplugged");
+      if (d.family < 16) text += " version=" + d.version + " serial=" + std::to_string(d.serial) + " info=\"" + d.info + "\"";
+      text += std::string(" fault=") + FAULTS[d.fault];
+      if (d.fault == FAULT_LATE) text += ":" + std::to_string(d.faultArg);
+      if (d.noFirmware) text += " firmware=none";
+      if (d.bootloader) text += " bootloader=open";
+      text += "\n";
+    }
+    const BasisState& b = dev.basis;
+    text += "basis estop=" + std::to_string(b.estop) + " eutfail=" + std::to_string(b.eutFail) +
+            " variacerror=" + std::to_string(b.regulationError) + " connection=" + b.c2 + " mode=" + b.c3 + "\n";
+    text += "panel keys-waiting=" + std::to_string(dev.panel.KeysWaiting()) +
+            " edit-waiting=" + std::to_string(dev.panel.EditWaiting()) + " cursor=" + std::to_string(dev.panel.Cursor()) + "\n";
+    WriteFileAtomic(root + "/sim/state.txt", text);
+  }
+
   void WritePanel() {
     std::string text = dev.panel.FileText();
     if (text == panelFile) return;
@@ -143,6 +181,14 @@ struct Sim::State {
   // command left unfinished when the line goes idle, is a violation.
   void TakeText(int idle) {
     while (!strayBytes.empty()) {
+      if (static_cast<uint8_t>(strayBytes[0]) == 0x01) {
+        // A bootloader's wake-up: 01 00 FF A A.
+        if (strayBytes.size() < 5) {
+          if (!idle) return;
+        } else if (XmodemWake()) {
+          continue;
+        }
+      }
       std::string answer, log, why;
       int r = dev.EcmTake(strayBytes, answer, log, why);
       if (r <= 0 && !idle) return;  // wait for the rest, or for the line to go idle to report it once
@@ -159,6 +205,107 @@ struct Sim::State {
     }
   }
   void FlushStray() { TakeText(1); }
+
+  int XmodemWake() {
+    const std::string w = strayBytes.substr(0, 5);
+    const uint8_t a = static_cast<uint8_t>(w[3]);
+    if (w[1] != 0x00 || static_cast<uint8_t>(w[2]) != 0xFF || w[4] != w[3]) return 0;
+    Device* d = dev.ByAddress(a);
+    strayBytes.erase(0, 5);
+    ++requests;
+    Log("> wake-up " + HexDump(std::string(1, static_cast<char>(a))));
+    if (!d || !d->plugged || !d->bootloader || d->xmodem == "silent") {
+      Log("- no bootloader answers");
+      Changed();
+      return 1;
+    }
+    xmDevice = d;
+    xmBuf.clear();
+    xmImage.clear();
+    xmBlock = 1;
+    xmEots = 0;
+    xmLastMs = Now();
+    Send(std::string(1, static_cast<char>(NAK)), std::string("< ") + d->name + " bootloader NAK", 0);
+    // Whatever followed the wake-up in the same read belongs to the transfer.
+    std::string rest;
+    rest.swap(strayBytes);
+    if (!rest.empty()) OnXmodemBytes(rest.data(), rest.size());
+    Changed();
+    return 1;
+  }
+
+  void XmodemEnd(const std::string& why) {
+    Log(std::string("- ") + xmDevice->name + " transfer ended: " + why);
+    xmDevice = nullptr;
+    xmBuf.clear();
+    Changed();
+  }
+
+  void OnXmodemBytes(const char* buf, size_t n) {
+    xmBuf.append(buf, n);
+    xmLastMs = Now();
+    Device& d = *xmDevice;
+    while (xmDevice && !xmBuf.empty()) {
+      const uint8_t c = static_cast<uint8_t>(xmBuf[0]);
+      if (c == 0x18) {
+        xmBuf.erase(0, 1);
+        XmodemEnd("cancelled by the controller");
+        return;
+      }
+      if (c == EOT) {
+        xmBuf.erase(0, 1);
+        ++xmEots;
+        if (xmEots == 1 && d.xmodem != "eotack") {
+          Send(std::string(1, static_cast<char>(NAK)), std::string("< ") + d.name + " bootloader NAK (first EOT)", 0);
+          continue;
+        }
+        Send(std::string(1, static_cast<char>(ACK)), std::string("< ") + d.name + " bootloader ACK (EOT)", 0);
+        if (xmEots == 1) continue;  // told to take the first EOT: the controller must give up
+        // The new firmware runs: it reports the version its image carries ("SIMVER=x.yy").
+        size_t at = xmImage.find("SIMVER=");
+        if (at != std::string::npos) {
+          size_t end = xmImage.find_first_of("\n\r", at);
+          d.version = xmImage.substr(at + 7, end == std::string::npos ? std::string::npos : end - at - 7).substr(0, 9);
+        }
+        ++d.loads;
+        d.bootloader = d.noFirmware = 0;
+        WriteFileAtomic(root + "/sim/firmware-" + d.name + ".bin", xmImage);
+        XmodemEnd("image of " + std::to_string(xmImage.size()) + " bytes taken, version " + d.version);
+        return;
+      }
+      if (c != 0x01) {
+        Violation(std::string("byte ") + HexDump(xmBuf.substr(0, 1)) + " in a transfer to " + d.name);
+        xmBuf.erase(0, 1);
+        continue;
+      }
+      if (xmBuf.size() < 132) return;
+      const std::string block = xmBuf.substr(0, 132);
+      xmBuf.erase(0, 132);
+      const uint8_t number = static_cast<uint8_t>(block[1]);
+      const uint8_t inverse = static_cast<uint8_t>(block[2]);
+      const uint8_t sum = FrameChecksum(std::string_view(block).substr(3, 128), 2);
+      std::string what = "block " + std::to_string(number);
+      if (number != static_cast<uint8_t>(xmBlock) || inverse != static_cast<uint8_t>(255 - number) ||
+          sum != static_cast<uint8_t>(block[131])) {
+        Violation(std::string("transfer to ") + d.name + ": " + what + " malformed (expected block " +
+                  std::to_string(xmBlock & 0xFF) + ")");
+        Send(std::string(1, static_cast<char>(NAK)), std::string("< ") + d.name + " bootloader NAK " + what, 0);
+        continue;
+      }
+      if (d.xmodem == "can") {
+        Send(std::string(1, static_cast<char>(0x18)), std::string("< ") + d.name + " bootloader CAN " + what, 0);
+        XmodemEnd("cancelled by the bootloader");
+        return;
+      }
+      if (d.xmodem == "nakall") {
+        Send(std::string(1, static_cast<char>(NAK)), std::string("< ") + d.name + " bootloader NAK " + what, 0);
+        continue;
+      }
+      xmImage += block.substr(3, 128);
+      ++xmBlock;
+      Send(std::string(1, static_cast<char>(ACK)), std::string("< ") + d.name + " bootloader ACK " + what, 0);
+    }
+  }
 
   void Send(const std::string& bytes, const std::string& log, int delayMs) {
     if (delayMs > 0) {
@@ -187,9 +334,19 @@ struct Sim::State {
       return;
     }
     if (mode == 1) {
-      // An external programmable source's frame: no such source is simulated, so it goes unanswered.
-      Log("> source " + HexDump(f.data.substr(1, 2)) + " " + Escape(f.data.substr(3)));
-      Log("- source absent");
+      std::vector<std::string> v;
+      std::string log;
+      Reply r = dev.Vs7Handle(f.data, log, v);
+      Log("> " + log);
+      for (const auto& s : v) Violation(s);
+      Device* d = dev.Find(FAMILY_VS7);
+      if (r.kind != Reply::NONE && d && d->fault == FAULT_SILENT) r.kind = Reply::NONE;
+      if (r.kind != Reply::NONE && d && d->fault == FAULT_NAK) r.kind = Reply::NAK;
+      int delay = d && d->fault == FAULT_LATE ? d->faultArg : 0;
+      if (r.kind == Reply::NONE) Log("- source no answer");
+      else if (r.kind == Reply::ACK) Send(std::string(1, static_cast<char>(ACK)), "< source ACK", delay);
+      else if (r.kind == Reply::NAK) Send(std::string(1, static_cast<char>(NAK)), "< source NAK", delay);
+      else Send(FrameBuild(r.text, 1), "< source FRAME " + HexDump(r.text), delay);
       Changed();
       return;
     }
@@ -212,8 +369,8 @@ struct Sim::State {
       Changed();
       return;
     }
-    if (!d->plugged) {
-      Log(std::string("- ") + addr + " absent");
+    if (!d->plugged || d->noFirmware) {
+      Log(std::string("- ") + addr + (d->plugged ? " no firmware" : " absent"));
       Changed();
       return;
     }
@@ -268,6 +425,10 @@ struct Sim::State {
 
   void OnBusBytes(const char* buf, size_t n) {
     for (size_t i = 0; i < n; ++i) {
+      if (xmDevice) {
+        OnXmodemBytes(buf + i, n - i);
+        return;
+      }
       uint64_t now = Now();
       FrameParser::Event e = parser.Feed(static_cast<uint8_t>(buf[i]), now);
       std::string partial;
@@ -275,6 +436,10 @@ struct Sim::State {
       if (e == FrameParser::STRAY) {
         strayBytes.push_back(buf[i]);
         TakeText(0);
+        if (xmDevice) {
+          if (i + 1 < n) OnXmodemBytes(buf + i + 1, n - i - 1);
+          return;
+        }
       }
       else if (e == FrameParser::FRAME) OnFrame(parser.frame());
     }
@@ -368,6 +533,7 @@ void Sim::State::Loop() {
         Changed();
       }
       if (now - lineCheckMs >= 250) CheckLine(now);
+      if (xmDevice && now - xmLastMs > 3000) XmodemEnd("the line went quiet");
     }
     for (auto& c : commands) {
       if (!c.empty() && c.back() == '\r') c.pop_back();
@@ -473,6 +639,7 @@ int Sim::State::Apply(const std::string& line, std::string& result) {
     return result = "unknown command \"" + verb + "\"", 0;
   }
   WritePanel();
+  WriteState();
   Changed();
   return ok;
 }
@@ -574,11 +741,10 @@ int Sim::Start(const std::string& root, const std::string& scenario, std::string
   s.t0 = MonoMs();
   if (root.empty() || !MakeDir(root) || !MakeDir(root + "/dev") || !MakeDir(root + "/sim"))
     return fail("cannot make the folders of the unit root \"" + root + "\"");
+  // Stale links and a stale ready file from an earlier run must not announce this one: the links appear last.
+  for (const char* stale : {"/sim/ready", "/dev/ttyS2", "/dev/ttyS1", "/dev/pc"}) unlink((root + stale).c_str());
   if (!s.Scenario(scenario, err)) return fail(err);
-  if (!PtyOpen(s.bus, B115200, err) || !PtyOpen(s.remote, B9600, err) || !PtyOpen(s.pc, B9600, err)) return fail(err);
-  if (!PtyLink(s.bus.slaveName, root + "/dev/ttyS2", err) || !PtyLink(s.remote.slaveName, root + "/dev/ttyS1", err) ||
-      !PtyLink(s.pc.slaveName, root + "/dev/pc", err))
-    return fail(err);
+  if (!PtyOpen(s.bus, B115200, err) || !PtyOpen(s.remote, B115200, err) || !PtyOpen(s.pc, B115200, err)) return fail(err);
   const std::string simDir = root + "/sim/";
   s.busLog = std::fopen((simDir + "bus.log").c_str(), "we");
   s.violLog = std::fopen((simDir + "violations.log").c_str(), "we");
@@ -598,6 +764,7 @@ int Sim::Start(const std::string& root, const std::string& scenario, std::string
   gmtime_r(&t, &tm);
   s.dev.panel.SetClock({tm.tm_mday, tm.tm_mon + 1, tm.tm_year % 100, tm.tm_hour, tm.tm_min, tm.tm_sec}, 0);
   s.WritePanel();
+  s.WriteState();
   {
     std::string plugged;
     for (const auto& d : s.dev.All())
@@ -607,7 +774,22 @@ int Sim::Start(const std::string& root, const std::string& scenario, std::string
   }
   s.CheckLine(0);
   s.running = 1;
-  s.thread = std::thread([&s] { s.Loop(); });
+  {
+    // The serving thread takes no signals: they stay with the program's own threads (unitsim waits for
+    // SIGTERM in its main thread).
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    s.thread = std::thread([&s] { s.Loop(); });
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  }
+  // Everything else is in place when the ports appear, so a peer that waits for the links finds it all.
+  if (!PtyLink(s.bus.slaveName, root + "/dev/ttyS2", err) || !PtyLink(s.remote.slaveName, root + "/dev/ttyS1", err) ||
+      !PtyLink(s.pc.slaveName, root + "/dev/pc", err)) {
+    Stop();
+    if (error) *error = err;
+    return 0;
+  }
   WriteFileAtomic(simDir + "ready", std::to_string(getpid()) + "\n");
   return 1;
 }
@@ -622,6 +804,13 @@ void Sim::Stop() {
     s.thread.join();
   }
   unlink((s.root + "/sim/ready").c_str());
+  // Links left behind would point at pty numbers the system may give to someone else.
+  for (const auto& [pty, name] : {std::pair<Pty*, const char*>{&s.bus, "/dev/ttyS2"}, {&s.remote, "/dev/ttyS1"},
+                                  {&s.pc, "/dev/pc"}}) {
+    char target[256];
+    ssize_t n = readlink((s.root + name).c_str(), target, sizeof target - 1);
+    if (n > 0 && std::string(target, static_cast<size_t>(n)) == pty->slaveName) unlink((s.root + name).c_str());
+  }
   PtyClose(s.bus);
   PtyClose(s.remote);
   PtyClose(s.pc);
@@ -647,7 +836,7 @@ int Sim::PressKey(const std::string& name) { return Command("key " + name); }
 int Sim::Edit(int id, const std::string& value) { return Command("edit " + std::to_string(id) + " " + value); }
 int Sim::Plug(const std::string& device, int plugged) { return Command((plugged ? "plug " : "unplug ") + device); }
 int Sim::Fault(const std::string& device, const std::string& kind, int arg) {
-  return Command("fault " + device + " " + kind + " " + std::to_string(arg));
+  return Command("fault " + device + " " + kind + (arg >= 0 ? " " + std::to_string(arg) : std::string()));
 }
 int Sim::Set(const std::string& device, const std::string& field, const std::string& value) {
   return Command("set " + device + " " + field + " " + value);

@@ -45,7 +45,7 @@ class Sim {
   int PressKey(const std::string& name);
   int Edit(int id, const std::string& value);
   int Plug(const std::string& device, int plugged);
-  int Fault(const std::string& device, const std::string& kind, int arg = 0);
+  int Fault(const std::string& device, const std::string& kind, int arg = -1);  // arg -1: none given
   int Set(const std::string& device, const std::string& field, const std::string& value);
   int SetClock(int day, int month, int year, int hour, int minute, int second);
 

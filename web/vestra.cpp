@@ -42,15 +42,8 @@ constexpr size_t DIAGNOSTIC_OUTPUT_MAX = 64 * 1024;
 
 const char* Mapped(const char* path, char* out, size_t size) { return PlatformPath(path, out, size); }
 
-FILE* OpenStream(const char* path, const char* mode) {
-  char mapped[512];
-  Mapped(path, mapped, sizeof mapped);
-  if (mapped[0] == '\0') return nullptr;
-  return fopen(mapped, mode);
-}
-
 int Exists(const char* path) {
-  FILE* f = OpenStream(path, "re");
+  FILE* f = PlatformOpenFile(path, "re");
   if (f == nullptr) return 0;
   fclose(f);
   return 1;
@@ -185,7 +178,7 @@ int VestraGetId(const char* text, int page = 0) {
     wanted = 3;
   }
   if (wanted == 0) return 1;
-  FILE* id = OpenStream(IDENTITY, "re");
+  FILE* id = PlatformOpenFile(IDENTITY, "re");
   if (id == nullptr) return 0;
   char line[200];
   for (int i = 1; i <= wanted; ++i) {
@@ -219,7 +212,7 @@ int VestraGetRemoteCommand(char* destination) {
     }
     PlatformSleepMs(100);
   }
-  FILE* answer = OpenStream(REMOTE_TMP, "re");
+  FILE* answer = PlatformOpenFile(REMOTE_TMP, "re");
   if (answer == nullptr) return 1;
   char line[999];
   size_t total = 0;
@@ -239,7 +232,7 @@ int VestraGetRemoteCommand(char* destination) {
 void VestraSend() {
   Delete(SEND_TMP);
   if (Exists(SEND)) Move(SEND, SEND_TMP);
-  FILE* mirror = OpenStream(SEND_TMP, "re");
+  FILE* mirror = PlatformOpenFile(SEND_TMP, "re");
   if (mirror == nullptr) return;
   char block[4096];
   size_t n;
@@ -273,7 +266,7 @@ void VestraFollow(const char* text, std::string_view word) {
   char line[REQUEST_SIZE + 16];
   int n = Format(line, sizeof line, "%s\nNEXT_COM\n", text);
   Append(FOLLOW, line, static_cast<size_t>(n));
-  FILE* follow = OpenStream(FOLLOW, "re");
+  FILE* follow = PlatformOpenFile(FOLLOW, "re");
   if (follow == nullptr) return;
   static char whole[REQUEST_FILE_MAX + 2 * REQUEST_SIZE];
   size_t size = fread(whole, 1, sizeof whole - 1, follow);

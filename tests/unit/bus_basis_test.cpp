@@ -67,7 +67,7 @@ TEST_F(BasisTest, StatusRepliesIntoTheLastState) {
   BasisModuleLastState.ioWord = 0x6;
   EXPECT_EQ(BasisModuleIoIsSet(0x4), 1);
   EXPECT_EQ(BasisModuleIoIsSet(0x5), 0);
-  EXPECT_TRUE(LOG_LINES.empty());
+  EXPECT_TRUE(Logs().empty());
 }
 
 TEST_F(BasisTest, AFailureRepeatedEveryPassIsLoggedWhenItStartsAndWhenItEnds) {
@@ -82,16 +82,16 @@ TEST_F(BasisTest, AFailureRepeatedEveryPassIsLoggedWhenItStartsAndWhenItEnds) {
   Basis("0 0 0 1 0 0 0");
   Basis("0 0 0 1 0 0 0");
   for (int pass = 0; pass < 4; ++pass) BasisModuleAskStatus(nullptr);
-  EXPECT_EQ(LOG_LINES, (Lines{"2|No Status (BasisModuleAskStatus)", "2|Status length Fault (BasisModuleAskStatus)",
+  EXPECT_EQ(Logs(), (Lines{"2|No Status (BasisModuleAskStatus)", "2|Status length Fault (BasisModuleAskStatus)",
                               "2|Status received again (BasisModuleAskStatus)"}));
 
-  LOG_LINES.clear();
+  ClearLog();
   SlaveSetId(SLAVE_BASIS, 0);
   for (int pass = 0; pass < 3; ++pass) EXPECT_EQ(BasisModuleP3Receive(nullptr), 0);
   SlaveSetId(SLAVE_BASIS, 0xA0);
   Basis("1");
   EXPECT_EQ(BasisModuleP3Receive(nullptr), 1);
-  EXPECT_EQ(LOG_LINES, (Lines{"2|No Reception (BasisModuleP3Receive)", "2|Reception again (BasisModuleP3Receive)"}));
+  EXPECT_EQ(Logs(), (Lines{"2|No Reception (BasisModuleP3Receive)", "2|Reception again (BasisModuleP3Receive)"}));
 }
 
 TEST_F(BasisTest, MeasurementValuesInReplyOrder) {
@@ -147,7 +147,7 @@ TEST_F(BasisTest, SendMessagesOfEachLetter) {
     EXPECT_EQ(Word(peer.requests.size() - 1), "SEND ");
     EXPECT_EQ(Payload(peer.requests.size() - 1), c.payload);
   }
-  EXPECT_TRUE(LOG_LINES.empty());
+  EXPECT_TRUE(Logs().empty());
 }
 
 TEST_F(BasisTest, RefusedSendsSendNothing) {
@@ -163,9 +163,9 @@ TEST_F(BasisTest, RefusedSendsSendNothing) {
       {[] { return BasisModuleSetDipMode(3); }, "2|Bad dip mode(BasisModuleSetDipMode)"},
   };
   for (const auto& c : cases) {
-    LOG_LINES.clear();
+    ClearLog();
     EXPECT_EQ(c.call(), 0) << c.log;
-    EXPECT_EQ(LOG_LINES, Lines{c.log});
+    EXPECT_EQ(Logs(), Lines{c.log});
   }
   BasisSendRecord unknown{'Q', 0, {}, {}};
   EXPECT_EQ(BasisModuleP3Send(&unknown), 0);
@@ -227,15 +227,15 @@ TEST_F(BasisTest, IdentityFromTheBasisModule) {
   Basis("1234");
   EXPECT_EQ(BasisModuleGetNebFID(DEVICE_FULL_NAME, SERIALNB, &ETHERNET_NUMBER), 0);
   EXPECT_STREQ(DEVICE_FULL_NAME, "NEB7200");
-  EXPECT_EQ(LOG_LINES, Lines{"2|Bad SN (BasisModuleGetNebFID)"});
+  EXPECT_EQ(Logs(), Lines{"2|Bad SN (BasisModuleGetNebFID)"});
 
-  LOG_LINES.clear();
+  ClearLog();
   peer.requests.clear();
   Silent();
   Silent();
   EXPECT_EQ(BasisModuleGetNebFID(DEVICE_FULL_NAME, SERIALNB, &ETHERNET_NUMBER), 0);
   EXPECT_EQ(peer.requests.size(), 2u);
-  EXPECT_EQ(LOG_LINES, (Lines{"2|Timeout state 0 (P1ComRead)", "2|Timeout state 0 (P1ComRead)",
+  EXPECT_EQ(Logs(), (Lines{"2|Timeout state 0 (P1ComRead)", "2|Timeout state 0 (P1ComRead)",
                               "2|Can not get Full name(BasisModuleGetNebFID)"}));
 }
 
@@ -260,31 +260,8 @@ TEST_F(BasisTest, EnvironmentReadings) {
   Silent();
   EXPECT_EQ(MeasEnvModuleAskStatus(values.data()), 0);
   EXPECT_EQ(values, (std::array<int32_t, 3>{20, 90, 1}));
-  EXPECT_TRUE(LOG_LINES.empty());
+  EXPECT_TRUE(Logs().empty());
   EXPECT_EQ(LOG_VALID, 1);
-}
-
-TEST_F(BasisTest, EnvironmentIntoTheContextWithTheBasisModuleAsFallback) {
-  ControllerContext ctx{};
-  ctx.temperature = 30000;
-  ctx.humidity = 30000;
-  ctx.pressure = 0;
-  Silent();                        // environment module
-  Silent();                        // basis module
-  EXPECT_EQ(MeasEnvModuleUpdateContext(&ctx), 0);
-  EXPECT_EQ(ctx.temperature, 30000);
-  EXPECT_EQ(ctx.humidity, 30000);
-
-  Reply(PeerFrame(0x60, "22 40 0"));
-  EXPECT_EQ(MeasEnvModuleUpdateContext(&ctx), 1);
-  EXPECT_EQ((std::array<int32_t, 3>{ctx.temperature, ctx.humidity, ctx.pressure}),
-            (std::array<int32_t, 3>{22, 40, 1}));
-
-  Silent();
-  Basis("230 50 0 9999 231 50 0 0 5 0 23 45 0");
-  EXPECT_EQ(MeasEnvModuleUpdateContext(&ctx), 1);
-  EXPECT_EQ((std::array<int32_t, 3>{ctx.temperature, ctx.humidity, ctx.pressure}),
-            (std::array<int32_t, 3>{23, 45, 0}));
 }
 
 }  // namespace

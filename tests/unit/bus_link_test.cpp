@@ -3,6 +3,7 @@
 
 #include "bus/slaves.h"
 #include "core/format.h"
+#include "core/process.h"
 #include "tests/unit/bus_peer.h"
 
 namespace {
@@ -62,7 +63,7 @@ TEST_F(LinkTest, RequestsAreTheDocumentedBytesAndRepliesArriveWithoutTheAddress)
   Reply(PeerFrame(0x40, "2.10\n1\nFront"));
   EXPECT_EQ(P3Init(0x40, reply), 1);
   EXPECT_EQ(peer.requests.back(), INIT_TO_FRONT);
-  EXPECT_TRUE(LOG_LINES.empty());
+  EXPECT_TRUE(Logs().empty());
 }
 
 TEST_F(LinkTest, BinaryRepliesKeepEveryByte) {
@@ -84,7 +85,7 @@ TEST_F(LinkTest, SingleByteAnswersOnlyWhereTheCommandAllowsThem) {
       {'1', 0x06, 0}, {'3', 0x15, 0},  {'6', 0x06, 0}, {'7', 0x15, 0},
   };
   for (const auto& c : cases) {
-    LOG_LINES.clear();
+    ClearLog();
     Reply({c.answer});
     uint8_t length = 0;
     char reply[P2_REPLY_SIZE] = "stale";
@@ -94,7 +95,7 @@ TEST_F(LinkTest, SingleByteAnswersOnlyWhereTheCommandAllowsThem) {
     if (c.result == 0) {
       char bad[64];
       snprintf(bad, sizeof bad, "2|Bad first character (P1ComRead) : %02X", c.answer);
-      EXPECT_EQ(LOG_LINES, (std::vector<std::string>{bad, "2|Timeout state 0 (P1ComRead)"})) << c.command;
+      EXPECT_EQ(Logs(), (std::vector<std::string>{bad, "2|Timeout state 0 (P1ComRead)"})) << c.command;
     }
   }
   // A reply frame in answer to SEND is accepted by the link; the callers count it as not acknowledged.
@@ -118,12 +119,12 @@ TEST_F(LinkTest, DeadlineIsFifteenTicksAndThreeForTheEnvironmentModule) {
   // its deadline.
   ComPortFlush(FD_TTY);  // the late answers
   for (int address : {0x90, 0x60}) {
-    LOG_LINES.clear();
+    ClearLog();
     Silent();
     EXPECT_EQ(P2(address, nullptr, '1', nullptr, nullptr), 0);
     const int timeout = address == 0x60 ? 3 : 15;
     EXPECT_EQ(peer.clockMs - peer.requestMs.back(), 10u + (timeout + 1u) * 10u);
-    EXPECT_EQ(LOG_LINES, std::vector<std::string>{"2|Timeout state 0 (P1ComRead)"});
+    EXPECT_EQ(Logs(), std::vector<std::string>{"2|Timeout state 0 (P1ComRead)"});
   }
 }
 
@@ -138,9 +139,9 @@ TEST_F(LinkTest, OnlyInitIsRepeatedOnceTenMillisecondsLater) {
   Reply(foreign);
   EXPECT_EQ(P2(0x90, nullptr, '1', nullptr, nullptr), 0);
   EXPECT_EQ(peer.requests.size(), 1u);
-  EXPECT_EQ(LOG_LINES, std::vector<std::string>{"2|Not good slave ID (P2)"});
+  EXPECT_EQ(Logs(), std::vector<std::string>{"2|Not good slave ID (P2)"});
 
-  LOG_LINES.clear();
+  ClearLog();
   Reply(foreign);
   Reply(foreign);
   EXPECT_EQ(P2(0x90, "NEB7200\n0000", '0', nullptr, nullptr), 0);
@@ -181,12 +182,12 @@ TEST_F(LinkTest, BadRepliesFailTheExchangeWithTheirLogLines) {
       {"EOT end byte", {0x02, 0x02, 0x90, 0x31, 0xC1, 0x04}, 1, {}},
   };
   for (const auto& c : cases) {
-    LOG_LINES.clear();
+    ClearLog();
     Reply(c.reply);
     char reply[P2_REPLY_SIZE] = "stale";
     uint8_t length = 0;
     EXPECT_EQ(P2(0x90, nullptr, '1', reply, &length), c.result) << c.name;
-    EXPECT_EQ(LOG_LINES, c.logs) << c.name;
+    EXPECT_EQ(Logs(), c.logs) << c.name;
     EXPECT_STREQ(reply, c.result ? "1" : "") << c.name;
     EXPECT_EQ(length, c.result ? 1 : 0) << c.name;
   }
@@ -228,16 +229,16 @@ TEST_F(LinkTest, AddressZeroSendsAndLogsNothing) {
   const uint32_t waited = BUS_WAITED_EXCHANGES;
   EXPECT_EQ(P2(0, "x", '0', nullptr, nullptr), 0);
   EXPECT_EQ(P3Send(0, "x"), 0);  // the wrapper still reports the send failure
-  LOG_LINES.clear();
+  ClearLog();
   EXPECT_EQ(P3Status(0, nullptr), 0);
   PeerPump(&peer);
   EXPECT_TRUE(peer.requests.empty());
-  EXPECT_TRUE(LOG_LINES.empty());
+  EXPECT_TRUE(Logs().empty());
   EXPECT_EQ(LOG_SLAVE, 0x33);
   EXPECT_EQ(BUS_WAITED_EXCHANGES, waited);
 
   EXPECT_EQ(P2(0x90, nullptr, '8', nullptr, nullptr), 0);
-  EXPECT_EQ(LOG_LINES, std::vector<std::string>{"2|Not a good command (P2)"});
+  EXPECT_EQ(Logs(), std::vector<std::string>{"2|Not a good command (P2)"});
 }
 
 TEST_F(LinkTest, WaitedExchangesAreCountedAndAClosedPortIsNoExchange) {
@@ -246,10 +247,10 @@ TEST_F(LinkTest, WaitedExchangesAreCountedAndAClosedPortIsNoExchange) {
   P3Status(0x90, nullptr);
   EXPECT_EQ(BUS_WAITED_EXCHANGES, waited + 1);
   FD_TTY = -1;
-  LOG_LINES.clear();
+  ClearLog();
   EXPECT_EQ(P3Status(0x90, nullptr), 0);
   EXPECT_EQ(BUS_WAITED_EXCHANGES, waited + 1);
-  EXPECT_EQ(LOG_LINES, std::vector<std::string>{"2|ComPort is closed!!! (P1SendMessage)"});
+  EXPECT_EQ(Logs(), std::vector<std::string>{"2|ComPort is closed!!! (P1SendMessage)"});
 }
 
 TEST_F(LinkTest, PayloadsBeyondTheMessageLimitAreRefusedNotCut) {
@@ -260,14 +261,14 @@ TEST_F(LinkTest, PayloadsBeyondTheMessageLimitAreRefusedNotCut) {
   EXPECT_EQ(peer.requests[0].size(), 259u);
   EXPECT_EQ(peer.requests[0][1], 255);
 
-  LOG_LINES.clear();
+  ClearLog();
   payload.push_back('b');
   EXPECT_EQ(P3nSend(0x90, payload.data(), 247), 0);
   PeerPump(&peer);
   EXPECT_EQ(peer.requests.size(), 1u);
-  ASSERT_GE(LOG_LINES.size(), 2u);
-  EXPECT_EQ(LOG_LINES[0], "2|Payload too long (P2) : 247");
-  EXPECT_EQ(LOG_LINES[1], "2|Slave has a problem with send values (P3nSend) 247");
+  ASSERT_GE(Logs().size(), 2u);
+  EXPECT_EQ(Logs()[0], "2|Payload too long (P2) : 247");
+  EXPECT_EQ(Logs()[1], "2|Slave has a problem with send values (P3nSend) 247");
 }
 
 TEST_F(LinkTest, UnacknowledgedSendsLogThePayload) {
@@ -275,27 +276,66 @@ TEST_F(LinkTest, UnacknowledgedSendsLogThePayload) {
   EXPECT_EQ(P2(0x90, "V\n1", '2', nullptr, nullptr), 21);
   Reply({0x15});
   EXPECT_EQ(P3Send(0x90, "V\n1"), 0);
-  EXPECT_EQ(LOG_LINES, (std::vector<std::string>{"2|Slave has a problem with send values (P3nSend) 3", "2|V[0A]1"}));
+  EXPECT_EQ(Logs(), (std::vector<std::string>{"2|Slave has a problem with send values (P3nSend) 3", "2|V[0A]1"}));
   // The rendering is cut once it exceeds 295 characters.
-  LOG_LINES.clear();
+  ClearLog();
   Bytes controls(200, 0x01);
   Reply({0x15});
   P3nSend(0x90, controls.data(), 200);
-  ASSERT_EQ(LOG_LINES.size(), 2u);
-  EXPECT_EQ(LOG_LINES[1].size(), 2u + 296u);
+  ASSERT_EQ(Logs().size(), 2u);
+  EXPECT_EQ(Logs()[1].size(), 2u + 296u);
 
   Reply({0x06});
   Reply({0x06});
   Reply({0x15});
   Reply({0x15});
-  LOG_LINES.clear();
+  ClearLog();
   EXPECT_EQ(P3Stop(0x90), 1);
   EXPECT_EQ(P3LoadF(0x90, 2), 1);
   EXPECT_EQ(Payload(peer.requests.size() - 1), "2");
   EXPECT_EQ(P3Stop(0x90), 0);
   EXPECT_EQ(P3LoadF(0x90, 1), 0);
-  EXPECT_EQ(LOG_LINES, (std::vector<std::string>{"2|Slave is not ready to stop (P3Stop)",
+  EXPECT_EQ(Logs(), (std::vector<std::string>{"2|Slave is not ready to stop (P3Stop)",
                                                  "2|Slave is not ready to load firmware (P3LoadF)"}));
+}
+
+std::vector<std::string> WRITES;  // "w<size>" and "s<ms>" in order
+
+TEST_F(LinkTest, FramesGoOutInTwentyBytePiecesWithAPauseAfterEachFullOne) {
+  struct Case {
+    int dataBytes;
+    std::vector<std::string> events;
+  } cases[] = {
+      {9, {"w13"}},
+      {16, {"w20", "s1"}},
+      {36, {"w20", "s1", "w20", "s1"}},
+      {37, {"w20", "s1", "w20", "s1", "w1"}},
+  };
+  PLATFORM_CALLS.write = [](int fd, const void* data, size_t size) -> ssize_t {
+    WRITES.push_back("w" + std::to_string(size));
+    return write(fd, data, size);
+  };
+  PLATFORM_CALLS.sleepMs = [](int ms) {
+    WRITES.push_back("s" + std::to_string(ms));
+    FakeSleepMs(ms);
+  };
+  const Bytes data(40, 'x');
+  for (const auto& c : cases) {
+    WRITES.clear();
+    EXPECT_EQ(P1ComWrite(FD_TTY, data.data(), c.dataBytes, 2), 1);
+    EXPECT_EQ(WRITES, c.events) << c.dataBytes;
+  }
+  EXPECT_EQ(P1ComWrite(-1, data.data(), 9, 2), 1);  // a closed port: nothing written, still 1
+}
+
+TEST_F(LinkTest, StaleBytesAreDrainedBeforeTheRequest) {
+  const Bytes stale(150, 0x55);
+  PeerDeliver(&peer, stale);
+  Reply(PeerFrame(0x90, "1"));
+  EXPECT_EQ(P3Status(0x90, nullptr), 1);
+  EXPECT_EQ(Logs(), (std::vector<std::string>{"2|Too many characters on rx! (ComPortFlush) 100",
+                                              "2|Last character (ComPortFlush): 85",
+                                              "2|Flush com port! (ComPortFlush) 100"}));
 }
 
 TEST_F(LinkTest, CalibAndServSendTheBlockNumber) {

@@ -1,7 +1,7 @@
 // Test fixture for the bus tests: a pseudo-terminal pair whose controller end is the bus port and
 // whose other end is played by the test, answering each request frame with bytes the test wrote
 // down; a fake process clock driven by the pauses, so deadlines are checked in ticks, not by
-// timing; and the log lines captured in memory.
+// timing; and the log lines read back from the controller's log files.
 #pragma once
 
 #include <fcntl.h>
@@ -22,7 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
-#include "tests/unit/bus_stubs.h"
+#include "tests/unit/bus_log.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -130,7 +130,8 @@ class BusTest : public ::testing::Test {
     PLATFORM_CALLS.ticks = FakeTicks;
     FD_TTY = peer.slave;
     LOG_VALID = 1;
-    LOG_LINES.clear();
+    BusLogScratchFolder();
+    ClearLog();
   }
 
   void TearDown() override {
@@ -183,13 +184,13 @@ class BusTest : public ::testing::Test {
     return std::string(f.begin() + 5, f.begin() + 10);
   }
   bool Logged(const std::string& line) const {
-    for (const auto& l : LOG_LINES)
+    for (const auto& l : Logs())
       if (l == line) return true;
     return false;
   }
   int CountLogged(const std::string& line) const {
     int n = 0;
-    for (const auto& l : LOG_LINES) n += l == line;
+    for (const auto& l : Logs()) n += l == line;
     return n;
   }
 };

@@ -48,7 +48,7 @@ TEST_F(SlavesTest, DiscoveryFindsTheFixedModulesInOrder) {
   EXPECT_EQ(Seen(), (Lines{"40 INIT ", "A0 INIT ", "90 INIT ", "80 INIT ", "30 INIT ", "B0 INIT "}));
   EXPECT_EQ(SlavesGetDebugId(), 2);
   EXPECT_EQ(LOG_VALID, 1);
-  EXPECT_TRUE(LOG_LINES.empty());
+  EXPECT_TRUE(Logs().empty());
   struct Expect {
     int family, address, serial;
     const char* version;
@@ -84,7 +84,7 @@ TEST_F(SlavesTest, MissingModulesCostThreeAttemptsOfTwoFramesAndStayAtZero) {
   // No panel: asked twice, 200 ms apart, then its firmware load is tried five times.
   EXPECT_EQ(Seen(), Inits(0x40, 12));
   EXPECT_EQ(SlaveGetId(SLAVE_FRONT), 0);
-  EXPECT_EQ(LOG_LINES, (Lines{"2|NO FRONT detected (SlavesInitBegin)....", "2|Try to Upload Firmware to front",
+  EXPECT_EQ(Logs(), (Lines{"2|NO FRONT detected (SlavesInitBegin)....", "2|Try to Upload Firmware to front",
                               "2|NO FRONT detected (SlavesInitBegin)", "2|Try to Upload Firmware to front...",
                               "2|NO FRONT detected (SlavesInitBegin)", "2|Try to Upload Firmware to front...",
                               "2|NO FRONT detected (SlavesInitBegin)", "2|Try to Upload Firmware to front...",
@@ -93,17 +93,17 @@ TEST_F(SlavesTest, MissingModulesCostThreeAttemptsOfTwoFramesAndStayAtZero) {
   EXPECT_EQ(std::count(peer.sleeps.begin(), peer.sleeps.end(), 200), 1);
 
   peer.requests.clear();
-  LOG_LINES.clear();
+  ClearLog();
   SlavesInitEnd();
   EXPECT_EQ(Seen(), Cat({{"A0 INIT "}, Inits(0x90, 6), Inits(0x80, 6), Inits(0x30, 6), Inits(0xB0, 6)}));
   for (int family : {9, 8, 3, 11}) EXPECT_EQ(SlaveGetId(family), 0) << family;
   EXPECT_EQ(SlaveGetSn(SLAVE_VARIAC), 1200);  // not above 1200: the basis number itself
-  EXPECT_TRUE(LOG_LINES.empty());
+  EXPECT_TRUE(Logs().empty());
 }
 
 TEST_F(SlavesTest, PollingSeesExtensionsComeAndGo) {
   SlavesInitBegin();
-  LOG_LINES.clear();
+  ClearLog();
   EXPECT_EQ(SlavesPolling(), 0);
   EXPECT_EQ(Seen().size(), 12u + 6u);  // panel discovery, then two frames for each absent extension
 
@@ -124,9 +124,9 @@ TEST_F(SlavesTest, PollingSeesExtensionsComeAndGo) {
       plugged[0x50] = {"1.30\n22\nEXT-NEB7200 E"};
     else
       plugged.erase(0x50);
-    LOG_LINES.clear();
+    ClearLog();
     EXPECT_EQ(SlavesPolling(), s.result) << s.what;
-    EXPECT_EQ(LOG_LINES, s.logs) << s.what;
+    EXPECT_EQ(Logs(), s.logs) << s.what;
     EXPECT_EQ(SlaveGetId(SLAVE_ESD), s.esd ? 0x50 : 0) << s.what;
   }
   EXPECT_EQ(SlaveGetSn(SLAVE_ESD), 22);
@@ -142,7 +142,7 @@ TEST_F(SlavesTest, TheEnvironmentModuleComesAndGoesSilently) {
     EXPECT_EQ(SlavesPolling(), 1);
     EXPECT_EQ(SlaveGetId(SLAVE_ENV), 0);
   }
-  EXPECT_TRUE(LOG_LINES.empty());
+  EXPECT_TRUE(Logs().empty());
 }
 
 TEST_F(SlavesTest, AConnectedExtensionThatMissesOneInitIsAskedOnceMore) {
@@ -232,7 +232,7 @@ TEST_F(SlavesTest, ExitStopsEveryConnectedModuleInOrder) {
   for (int address : {0x40, 0xA0, 0x90, 0x60}) plugged[address] = {"x"};
   EXPECT_EQ(SlavesExit(), 1);
   EXPECT_EQ(Seen(), (Lines{"90 STOP ", "30 STOP ", "A0 STOP ", "60 STOP ", "40 STOP "}));
-  EXPECT_EQ(LOG_LINES, (Lines{"2|Timeout state 0 (P1ComRead)", "2|Slave is not ready to stop (P3Stop)"}));
+  EXPECT_EQ(Logs(), (Lines{"2|Timeout state 0 (P1ComRead)", "2|Slave is not ready to stop (P3Stop)"}));
 }
 
 }  // namespace

@@ -177,10 +177,23 @@ TEST_F(Logs, TwoArchivesInOneSecondAreBothKept) {
   LogSave();
   auto archives = Archives();
   ASSERT_EQ(archives.size(), 2u);
-  EXPECT_EQ(archives[0], "savelog_2000-00-00_00H00M00s_2") << "the later archive sorts as the newer";
+  EXPECT_EQ(archives[0], "savelog_2000-00-00_00H00M00s_002") << "the later archive sorts as the newer";
   EXPECT_EQ(archives[1], "savelog_2000-00-00_00H00M00s");
   EXPECT_EQ(ReadText("ext/savelog/" + archives[1] + "/action"), "00:00:00 : [00] first\n");
   EXPECT_EQ(ReadText("ext/savelog/" + archives[0] + "/action"), "00:00:00 : [00] second\n");
+
+  // Once the oldest is gone, the next still comes after the newest, also past ten of them.
+  ASSERT_EQ(system("rm -r ext/savelog/savelog_2000-00-00_00H00M00s"), 0);
+  for (int i = 3; i <= 11; ++i) {
+    LogReInit();
+    Log(std::to_string(i).c_str(), 1);
+    LogSave();
+  }
+  archives = Archives();
+  ASSERT_EQ(archives.size(), 10u);
+  EXPECT_EQ(archives[0], "savelog_2000-00-00_00H00M00s_011");
+  EXPECT_EQ(archives[9], "savelog_2000-00-00_00H00M00s_002");
+  EXPECT_EQ(ReadText("ext/savelog/" + archives[0] + "/action"), "00:00:00 : [00] 11\n");
 }
 
 TEST_F(Logs, ALiveLogWhoseCopyFailedIsKept) {

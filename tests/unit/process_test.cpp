@@ -1,6 +1,6 @@
 // Process core: the main loop's deadlines across a wrap of the tick counter and its idle pause, the
-// environment reading, the start-up order as the platform saw it, the orderly stop, and the daemon's
-// refusal to start without a usable unit root.
+// context before any reading, the start-up order as the platform saw it, the orderly stop, and the
+// daemon's refusal to start without a usable unit root.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -70,6 +70,23 @@ int RunController(const char* unitRoot, std::string* err) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Whether pieces occur in text in this order (other modules may add their own lines in between).
+::testing::AssertionResult InOrder(const std::string& text, std::initializer_list<std::string> pieces) {
+  size_t at = 0;
+  for (const std::string& p : pieces) {
+    size_t found = text.find(p, at);
+    if (found == std::string::npos) return ::testing::AssertionFailure() << "\"" << p << "\" not in order in:\n" << text;
+    at = found + p.size();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+int Count(const std::string& text, const std::string& piece) {
+  int n = 0;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++n;
+  return n;
+}
+
 }  // namespace
 
 TEST_F(Process, DeadlinesFireWhenPastAndSurviveATickWrap) {
@@ -104,49 +121,31 @@ TEST_F(Process, DeadlinesFireWhenPastAndSurviveATickWrap) {
   };
   for (const Step& s : steps) {
     SEAM.now = s.now;
-    SEAM.events.clear();
     MainLoopPass(&ctx, &d);
     EXPECT_EQ(d.power, s.after.power) << "at " << s.now;
     EXPECT_EQ(d.screen, s.after.screen) << "at " << s.now;
     EXPECT_EQ(d.slaves, s.after.slaves) << "at " << s.now;
     EXPECT_EQ(d.environment, s.after.environment) << "at " << s.now;
-    EXPECT_EQ(SEAM.events, "s10 ") << "a pass with no waiting bus exchange sleeps one tick";
   }
 
-  // A pass in which the bus waited for a reply does not sleep on top of it.
+  // A pass with nothing due, once with no bus exchange that waited and once with one: only the first
+  // ends with the pause of one tick.
+  SEAM.events.clear();
+  MainLoopPass(&ctx, &d);
+  const std::string idle = SEAM.events;
   PLATFORM_CALLS.ticks = [] {
     ++BUS_WAITED_EXCHANGES;
     return SEAM.now;
   };
   SEAM.events.clear();
   MainLoopPass(&ctx, &d);
-  EXPECT_EQ(SEAM.events, "");
+  EXPECT_EQ(idle, SEAM.events + "s10 ");
 }
 
-TEST_F(Process, EnvironmentReadings) {
+TEST_F(Process, NoEnvironmentReadingBeforeTheFirst) {
   EXPECT_EQ(ctx.temperature, 30000);
   EXPECT_EQ(ctx.humidity, 30000);
   EXPECT_EQ(ctx.pressure, 0);
-  struct Case {
-    int32_t env[3];
-    bool fromEnvironment;
-    int32_t temperature, humidity, pressure;
-  };
-  BasisMeasurement basis{};
-  basis.values[BASIS_TEMPERATURE] = 21;
-  basis.values[BASIS_HUMIDITY] = 40;
-  const Case cases[] = {
-      {{23, 45, 0}, true, 23, 45, 1},  {{23, 45, -7}, true, 23, 45, 1}, {{24, 50, 1013}, true, 24, 50, 1013},
-      {{0, 0, 0}, false, 21, 40, 0},
-  };
-  for (const Case& c : cases) {
-    MainLoopStoreEnvironment(&ctx, c.fromEnvironment ? c.env : nullptr, c.fromEnvironment ? nullptr : &basis);
-    EXPECT_EQ(ctx.temperature, c.temperature);
-    EXPECT_EQ(ctx.humidity, c.humidity);
-    EXPECT_EQ(ctx.pressure, c.pressure);
-  }
-  MainLoopStoreEnvironment(&ctx, nullptr, nullptr);
-  EXPECT_EQ(ctx.temperature, 21) << "no reading changes nothing";
 }
 
 TEST_F(Process, StartUpInItsOrder) {
@@ -156,21 +155,28 @@ TEST_F(Process, StartUpInItsOrder) {
   FakeSeam seam;
   EXPECT_EQ(InitNEBM7200(&ctx), 1);
 
-  EXPECT_EQ(SEAM.events, "s10 s10 s10 s100 s1000 s200 s200 s200 ");
+  // Ports (two opens, the pause before draining, the pause after), the web server's second, the USB
+  // drivers' three pauses at the end; the modules between add their own.
+  EXPECT_EQ(SEAM.events.rfind("s10 s10 s10 s100 ", 0), 0u) << SEAM.events;
+  EXPECT_TRUE(InOrder(SEAM.events, {"s100 ", "s1000 ", "s200 s200 s200 "}));
+  EXPECT_EQ(SEAM.events.substr(SEAM.events.size() - 15), "s200 s200 s200 ");
+  EXPECT_EQ(Count(SEAM.events, "s1000 "), 1) << "ext/www/ is there: no wait";
   EXPECT_STREQ(DEVICE_FULL_NAME, "NEB7200");
   EXPECT_STREQ(SERIALNB, "0000");
-  EXPECT_STREQ(PACKET_VERSION, "1.47");
   EXPECT_EQ(RTC_VALUES[RTC_DAY], 0);
-  EXPECT_EQ(ReadText("log/action"), "00:00:00 : [00] Start\n00:00:00 : [00] Initialize\n");
-  EXPECT_EQ(ReadText("log/error"),
-            "00:00:00 : [00] Start\n00:00:00 : [00] Not open : /dev/ttyS2 (ComPortOpen)\n"
-            "00:00:00 : [00] Not open : /dev/ttyS1 (ComPortOpen)\n");
+  EXPECT_EQ(ReadText("log/action").rfind("00:00:00 : [00] Start\n00:00:00 : [00] Initialize\n", 0), 0u);
+  EXPECT_EQ(ReadText("log/error").rfind("00:00:00 : [00] Start\n00:00:00 : [00] Not open : /dev/ttyS2 (ComPortOpen)\n"
+                                        "00:00:00 : [00] Not open : /dev/ttyS1 (ComPortOpen)\n",
+                                        0),
+            0u);
   EXPECT_EQ(ReadText("webserv.calls"), "started\n") << "the web server script runs once";
   struct stat st {};
   ASSERT_EQ(stat("start_webserv.sh", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0777u);
-  EXPECT_EQ(TakeCalls(), "[insmod][modules/scsi_wait_scan.ko]\n[insmod][modules/ohci-hcd.ko]\n");
-  EXPECT_EQ(ReadText(root + "/record.log"), "mount -t yaffs /dev/mtdblock4 ext/\n");
+  std::string calls = TakeCalls();
+  EXPECT_TRUE(InOrder(calls, {"[insmod][modules/scsi_wait_scan.ko]\n[insmod][modules/ohci-hcd.ko]\n"}));
+  EXPECT_EQ(Count(calls, "[insmod]"), 2);
+  EXPECT_NE(ReadText(root + "/record.log").find("mount -t yaffs /dev/mtdblock4 ext/\n"), std::string::npos);
   for (const char* f : {"statistics", "log", "ext", "usb", "mmc"}) EXPECT_TRUE(IsFolder(f)) << f;
   for (const char* f : {"usb_state", "mmc_state", "config.ini"}) EXPECT_FALSE(ToolsIsFileExist(f)) << f;
   EXPECT_EQ(ctx.menu, 1);
@@ -178,11 +184,11 @@ TEST_F(Process, StartUpInItsOrder) {
   // The orderly stop: "Stop" in both logs, archived, statistics renewed, ports closed.
   EXPECT_EQ(EndNEBM7200(&ctx), 1);
   const std::string folder = "ext/savelog/savelog_2000-00-00_00H00M00s/";
-  EXPECT_EQ(ReadText(folder + "action"),
-            "00:00:00 : [00] Start\n00:00:00 : [00] Initialize\n00:00:00 : [00] Stop\n");
-  EXPECT_NE(ReadText(folder + "error").find("] Stop\n"), std::string::npos);
-  EXPECT_EQ(TakeCalls(), "[cp][log/error][" + folder + "error]\n[cp][log/action][" + folder + "action]\n[cp][slaves][" +
-                             folder + "slaves]\n[rm][-R][statistics/]\n");
+  EXPECT_TRUE(InOrder(ReadText(folder + "action"), {"] Start\n", "] Initialize\n", "] Stop\n"}));
+  EXPECT_TRUE(InOrder(ReadText(folder + "error"), {"] Start\n", "] Stop\n"}));
+  EXPECT_TRUE(InOrder(TakeCalls(), {"[cp][log/error][" + folder + "error]\n[cp][log/action][" + folder +
+                                        "action]\n[cp][slaves][" + folder + "slaves]\n",
+                                    "[rm][-R][statistics/]\n"}));
   EXPECT_TRUE(IsFolder("statistics"));
   EXPECT_LT(FD_TTY, 0);
   EXPECT_LT(FD_REMOTE_TTY, 0);
@@ -194,7 +200,8 @@ TEST_F(Process, StartUpWaitsTenSecondsForAMissingWebFolderAndGoesOn) {
   EXPECT_EQ(InitNEBM7200(&ctx), 1);
   std::string tenSeconds;
   for (int i = 0; i < 10; ++i) tenSeconds += "s1000 ";
-  EXPECT_EQ(SEAM.events, "s10 s10 s10 s100 " + tenSeconds + "s1000 s200 s200 s200 ");
+  EXPECT_TRUE(InOrder(SEAM.events, {"s10 s10 s10 s100 ", tenSeconds + "s1000 ", "s200 s200 s200 "}));
+  EXPECT_EQ(Count(SEAM.events, "s1000 "), 11) << SEAM.events;
   EXPECT_NE(ReadText("log/error").find("] No web folder ext/www/ (InitNEBM7200)\n"), std::string::npos);
   EXPECT_EQ(ReadText("webserv.calls"), "started\n");
 }

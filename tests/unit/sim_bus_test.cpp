@@ -240,6 +240,16 @@ TEST_F(SimBus, DisplayIsRebuiltFromAnUpdate) {
   EXPECT_EQ(sim_.ViolationCount(), 0);
 }
 
+TEST_F(SimBus, ThePortMayBeClosedAndOpenedAgain) {
+  const std::string stat = Request(0xA0, "STAT ", "");
+  ASSERT_NE(Exchange(stat), "");
+  close(fd_);
+  fd_ = open((root_ + "/dev/ttyS2").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fd_, 0);
+  EXPECT_EQ(Exchange(stat), Hex("02 0e a0 30 20 30 20 30 20 31 20 30 20 30 20 30 b1 03"));
+  EXPECT_EQ(sim_.ViolationCount(), 0);
+}
+
 TEST_F(SimBus, AbsentDevicesStaySilent) {
   ASSERT_TRUE(sim_.Plug("env", 0));
   Write(Request(0x60, "STAT ", ""));
@@ -280,6 +290,26 @@ TEST_F(SimBus, FaultsAreAnsweredAsInjected) {
   std::string why;
   EXPECT_FALSE(sim_.Command("fault basis sideways", &why));
   EXPECT_NE(why.find("unknown fault"), std::string::npos);
+}
+
+TEST_F(SimBus, ScriptedRepliesAndVariacMotion) {
+  ASSERT_TRUE(sim_.Set("eft", "stat", "8 3 0 0 1 0|1 0 0 0 1 0"));
+  EXPECT_EQ(Exchange(Request(0x90, "STAT ", "")), nebsim::FrameBuild("\x90" "8 3 0 0 1 0", 2));
+  EXPECT_EQ(Exchange(Request(0x90, "STAT ", "")), nebsim::FrameBuild("\x90" "1 0 0 0 1 0", 2));
+  EXPECT_EQ(Exchange(Request(0x90, "STAT ", "")), nebsim::FrameBuild("\x90" "1 0 0 0 1 0", 2));
+  // Binary replies through escapes: one ESD pulse record.
+  ASSERT_TRUE(sim_.Set("esd", "recei", "\\x01\\x00\\x01\\x0f\\xa0\\x01"));
+  EXPECT_EQ(Exchange(Request(0x50, "RECEI", "")), nebsim::FrameBuild(Hex("50 01 00 01 0f a0 01"), 2));
+  // While the internal variac moves, its working bit shows in the state word.
+  ASSERT_TRUE(sim_.Set("basis", "variactime", "60000"));
+  EXPECT_EQ(Exchange(Request(0xA0, "SEND ", "V\n1\n3\n4\n200\n18\n0")), "\x06");
+  EXPECT_EQ(Exchange(Request(0xA0, "STAT ", "")), nebsim::FrameBuild("\xA0" "0 0 0 5 0 0 0", 2));
+  ASSERT_TRUE(sim_.Set("basis", "variactime", "0"));
+  EXPECT_EQ(Exchange(Request(0xA0, "STAT ", "")), nebsim::FrameBuild("\xA0" "0 0 0 1 0 0 0", 2));
+  std::string m = Exchange(Request(0xA0, "RECEI", ""));
+  EXPECT_NE(m.find(" 200 "), std::string::npos);
+  EXPECT_EQ(sim_.LastSend("basis", 'V'), "V\n1\n3\n4\n200\n18\n0");
+  EXPECT_EQ(sim_.ViolationCount(), 0);
 }
 
 TEST_F(SimBus, ControlFifoTakesCommands) {
@@ -359,9 +389,82 @@ TEST_F(SimBus, CouplingIoCommandsBetweenFrames) {
   EXPECT_EQ(Exchange("aaa$07" + Request(0x30, "SEND ", "W\nN")), "\x06");
   EXPECT_EQ(sim_.ViolationCount(), 0);
   // Anything else outside a frame is reported once when the line goes idle.
-  Write(Hex("01 00 ff 40 40"));
+  Write(Hex("ff fe 01 00"));
   ASSERT_TRUE(sim_.WaitFor([&] { return sim_.ViolationCount() == 1; }, 3000));
-  EXPECT_NE(sim_.Violations()[0].find("01 00 ff 40 40"), std::string::npos);
+  EXPECT_NE(sim_.Violations()[0].find("ff fe 01 00"), std::string::npos);
+}
+
+TEST_F(SimBus, ExternalSourceAnswersAndFeedsItsInput) {
+  // START with program 1 to the source at address 258 (none there), then to the one at 10.
+  Write(Hex("02 0C 01 01 02 53 54 41 52 54 3A 00 3B 01 16 04"));
+  ASSERT_TRUE(LogHas("source 258 START:"));
+  ASSERT_TRUE(LogHas("(absent)"));
+  EXPECT_EQ(Pending(), "");
+  const std::string header = std::string("\x01\x00\x0A", 3);
+  EXPECT_EQ(Exchange(nebsim::FrameBuild(header + "START:" + std::string("\x00;\x01", 3), 1)), "\x06");
+  ASSERT_TRUE(sim_.Set("vs7", "current:10", "5"));
+  EXPECT_EQ(Exchange(nebsim::FrameBuild(header + "STAT ?", 1)),
+            Hex("02 22 01 00 0A 53 54 41 54 20 3F 00 3B 01 3B 00 3B 00 3B 17 3B 00 3B 00 3B 05 3B 00 3B 00 3B 00 3B "
+                "00 3B 00 AB 04"));
+  // A DC user level of -48 V on input 1: TSTP with 8, polarity 2, frequency 0, the voltage as two's complement.
+  std::string tstp;
+  const int values[17] = {8, 2, 0, 0xFFD0};
+  for (int i = 0; i < 17; ++i) {
+    if (i) tstp.push_back(';');
+    tstp += std::string(1, static_cast<char>(values[i] >> 8)) + ";" + std::string(1, static_cast<char>(values[i] & 0xFF));
+  }
+  EXPECT_EQ(Exchange(nebsim::FrameBuild(header + "TSTP :" + tstp, 1)), "\x06");
+  EXPECT_EQ(Exchange(nebsim::FrameBuild(header + "START:" + std::string("\x00;\x08", 3), 1)), "\x06");
+  std::string m = Exchange(Request(0xA0, "RECEI", ""));
+  EXPECT_EQ(m.substr(3, 5), "48 0 ");
+  EXPECT_EQ(m.substr(m.size() - 4, 2), " 1");  // the negative-DC flag
+  EXPECT_EQ(Exchange(nebsim::FrameBuild(header + "STOP :", 1)), "\x06");
+  m = Exchange(Request(0xA0, "RECEI", ""));
+  EXPECT_EQ(m.substr(3, 7), "0 9999 ");
+  EXPECT_EQ(sim_.ViolationCount(), 0);
+}
+
+// Sends a file to a bootloader the way the controller does and returns the bootloader's answers in order.
+std::string XmodemBlock(int n, const std::string& data) {
+  std::string block = "\x01";
+  block.push_back(static_cast<char>(n & 0xFF));
+  block.push_back(static_cast<char>(255 - (n & 0xFF)));
+  std::string payload = data;
+  payload.resize(128, '\xFF');
+  block += payload;
+  block.push_back(static_cast<char>(nebsim::FrameChecksum(payload, 2)));
+  return block;
+}
+
+TEST_F(SimBus, BootloaderTakesAnXmodemImage) {
+  // A 129-byte image: two blocks, the second with one byte and 127 fill bytes.
+  std::string image = "SIMVER=2.06\n" + std::string(117, 'x');
+  ASSERT_EQ(image.size(), 129u);
+  // Without LOADF the module's bootloader is closed: the wake-up goes unanswered.
+  Write(Hex("01 00 ff 90 90"));
+  ASSERT_TRUE(LogHas("no bootloader answers"));
+  EXPECT_EQ(Pending(), "");
+  EXPECT_EQ(Exchange(Request(0x90, "LOADF", "1")), "\x06");
+  EXPECT_EQ(Exchange(Request(0x90, "LOADF", "2")), "\x06");
+  EXPECT_EQ(Exchange(Hex("01 00 ff 90 90")), "\x15");
+  EXPECT_EQ(Exchange(XmodemBlock(1, image.substr(0, 128))), "\x06");
+  EXPECT_EQ(Exchange(XmodemBlock(3, image.substr(128))), "\x15");  // a block out of order is refused
+  EXPECT_EQ(Exchange(XmodemBlock(2, image.substr(128))), "\x06");
+  EXPECT_EQ(Exchange("\x04"), "\x15");
+  EXPECT_EQ(Exchange("\x04"), "\x06");
+  ASSERT_TRUE(LogHas("version 2.06"));
+  EXPECT_EQ(ReadFile(root_ + "/sim/firmware-eft.bin"), image + std::string(127, '\xFF'));
+  std::string init = Exchange(Request(0x90, "INIT ", "NEB7200\n0017"));
+  EXPECT_NE(init.find("2.06\n812"), std::string::npos);
+  EXPECT_EQ(sim_.ViolationCount(), 1);  // the block out of order
+  // A front panel without firmware is silent to INIT and its bootloader answers at once.
+  ASSERT_TRUE(sim_.Set("panel", "firmware", "none"));
+  Write(Request(0x40, "INIT ", "NEB7200\n0017"));
+  ASSERT_TRUE(LogHas("40 no firmware"));
+  EXPECT_EQ(Pending(), "");
+  ASSERT_TRUE(sim_.Set("panel", "xmodem", "can"));
+  EXPECT_EQ(Exchange(Hex("01 00 ff 40 40")), "\x15");
+  EXPECT_EQ(Exchange(XmodemBlock(1, "x")), "\x18");
 }
 
 TEST(SimScenario, EmptyAndFileScenarios) {

@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <functional>
+#include <sys/wait.h>
 
 #include "core/storage.h"
 #include "core/tools.h"
@@ -89,6 +90,9 @@ TEST_F(Tools, EveryShellToolRunsBusyboxWithItsExactArguments) {
     c.call();
     EXPECT_EQ(TakeCalls(), std::string(c.argv) + "\n");
   }
+  // Absolute paths of the board lie below the unit root on a host, for the applets as for the rest.
+  ToolsMoveFile("/var/tmp/vestra.action", "/var/tmp/vestra.action.tmp");
+  EXPECT_EQ(TakeCalls(), "[mv][" + root + "/var/tmp/vestra.action][" + root + "/var/tmp/vestra.action.tmp]\n");
 }
 
 TEST_F(Tools, FileHelpers) {
@@ -102,6 +106,30 @@ TEST_F(Tools, FileHelpers) {
   EXPECT_FALSE(ToolsIsFileExist("a"));
   EXPECT_EQ(ToolsCreateFolder("f"), 1);
   EXPECT_TRUE(IsFolder("f"));
+  EXPECT_EQ(ToolsCreateFolder("/var/tmp/lrn"), 1);
+  EXPECT_TRUE(IsFolder(root + "/var/tmp/lrn"));
+  WriteText(root + "/var/tmp/x", "x");
+  EXPECT_TRUE(ToolsIsFileExist("/var/tmp/x"));
+  EXPECT_EQ(ToolsDeleteFile("/var/tmp/x"), 0);
+  EXPECT_FALSE(ToolsIsFileExist("/var/tmp/x"));
+}
+
+// A process that never named its unit root must not reach the machine's own busybox (its "date" would
+// set the host's clock).
+TEST(ToolsWithoutUnitRoot, NoAppletRunsAndNoAbsolutePathIsTouched) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    // No unit root, as after a start without NEB_UNIT_ROOT.
+    unsetenv("NEB_UNIT_ROOT");
+    PlatformInit();
+    char mapped[64] = "x";
+    PlatformPath("/bin/busybox", mapped, sizeof mapped);
+    int ran = SetRtc();
+    _exit(mapped[0] == '\0' && ran == -1 && !ToolsIsFileExist("/etc/hostname") ? 0 : 1);
+  }
+  int status = -1;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(ToolsNumbers, PuissancePgcdAndHexText) {
