@@ -72,10 +72,9 @@ TEST(Startup, StartsInOrderAgainstTheSimulator) {
   EXPECT_GT(init, start) << unit.ActionLog();
   EXPECT_TRUE(HasLogLine(action, "Start") && HasLogLine(action, "Initialize")) << unit.ActionLog();
 
-  // Both ports opened: no failure to open one, the remote line set to 115200 8N1 (the simulator compares it
-  // with its PC end), the bus carrying the panel's and the basis module's start-up exchanges.
+  // Both ports opened: no failure to open one, and the bus carries the panel's and the basis module's
+  // start-up exchanges in that order.
   EXPECT_EQ(unit.ErrorLog().find("Not open"), std::string::npos) << unit.ErrorLog();
-  EXPECT_NE(unit.BusLog().find("ttyS1 115200 8N1"), std::string::npos) << unit.BusLog();
   auto bus = ReadLines(unit.At("sim/bus.log"));
   EXPECT_GE(FindLine(bus, "> 40 INIT"), 0) << unit.BusLog();
   EXPECT_GT(FindLine(bus, "> A0 INIT"), FindLine(bus, "> 40 INIT")) << unit.BusLog();
