@@ -12,25 +12,27 @@
 #   --build-dir DIR    use the programs already built in DIR (also NEB_BUILD_DIR), build nothing
 #   --no-build         use the programs in build/run as they are
 set -euo pipefail
+caller=$(pwd)
 cd "$(dirname "$0")"
-src=$(pwd -P)
+# Folders and files given on the command line are relative to where run.sh was started.
+from_caller() { case "$1" in /*) printf '%s' "$1" ;; *) printf '%s/%s' "$caller" "$1" ;; esac; }
 
 root=build/unit
 port=8080
 scenario=full
 headless=0
-build_dir=${NEB_BUILD_DIR:-}
+build_dir=${NEB_BUILD_DIR:+$(from_caller "$NEB_BUILD_DIR")}
 no_build=0
 [ -n "$build_dir" ] && no_build=1
 
 usage() { sed -n '6,13s/^# \{0,1\}//p' "$0" >&2; exit "${1:-1}"; }
 while [ $# -gt 0 ]; do
   case "$1" in
-    --root) [ $# -ge 2 ] || usage; root=$2; shift 2 ;;
+    --root) [ $# -ge 2 ] || usage; root=$(from_caller "$2"); shift 2 ;;
     --http-port) [ $# -ge 2 ] || usage; port=$2; shift 2 ;;
     --scenario) [ $# -ge 2 ] || usage; scenario=$2; shift 2 ;;
     --headless) headless=1; shift ;;
-    --build-dir) [ $# -ge 2 ] || usage; build_dir=$2; no_build=1; shift 2 ;;
+    --build-dir) [ $# -ge 2 ] || usage; build_dir=$(from_caller "$2"); no_build=1; shift 2 ;;
     --no-build) no_build=1; shift ;;
     -h | --help) usage 0 ;;
     *) echo "run.sh: unknown option $1" >&2; usage ;;
@@ -44,7 +46,7 @@ if [ "$port" -lt 1 ] || [ "$port" -gt 65535 ]; then
   exit 1
 fi
 # A scenario file is passed to the simulator by its full path (it runs elsewhere).
-if [ -f "$scenario" ]; then scenario=$(cd "$(dirname "$scenario")" && pwd -P)/$(basename "$scenario"); fi
+if [ -f "$(from_caller "$scenario")" ]; then scenario=$(from_caller "$scenario"); fi
 
 . scripts/deps.sh
 neb_install_deps
