@@ -7,3 +7,5 @@ int SlavesCheckVersion(ControllerContext* ctx, int pluggableOnly);
 int SlavesMakeLog(const char* mac);
 int SlavesSaveCalib(int family);
 int SlavesSaveServ(int family);
+// The power-off shut-down of the shutdown key and the web request "exit".
+int StopAllSlaves(ControllerContext* ctx);

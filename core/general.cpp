@@ -353,9 +353,3 @@ int GeneralRemote(RemoteRequest* request) {
   return 0;
 }
 
-// STUB (owned elsewhere): the protocol list and the general rules. Weak stand-ins, removed when those
-// modules are built.
-#define NEB_WEAK __attribute__((weak))
-NEB_WEAK int RunLogList(ControllerContext*, int) { return 1; }
-NEB_WEAK int GeneralTestVariable(int) { return 0; }
-NEB_WEAK int GeneralVariableModif(ControllerContext*) { return 0; }

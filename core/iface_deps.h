@@ -1,6 +1,4 @@
-// The modules the operator interface calls, and the few operations of modules that are not built yet,
-// declared as their modules give them; their marked weak stubs sit at the bottom of core/interface.cpp,
-// core/menu.cpp and core/general.cpp until those modules exist.
+// The modules the operator interface calls.
 #pragma once
 
 #include <cstdint>
@@ -18,12 +16,7 @@
 #include "core/variable.h"
 #include "core/web_exchange.h"
 
-// General rules (core/general_rules).
-int GeneralTestVariable(int id);
-int GeneralVariableModif(ControllerContext* ctx);
-
-// Shut-down (bus/report), USB export and protocol list (execution/protocol), test run (execution/run).
-int StopAllSlaves(ControllerContext* ctx);
-int CopyRunLogToUsb(ControllerContext* ctx);
-int Run(ControllerContext* ctx);
-int RunLogList(ControllerContext* ctx, int newProtocol);
+#include "bus/report.h"
+#include "core/general_rules.h"
+#include "execution/protocol.h"
+#include "execution/run.h"

@@ -553,6 +553,3 @@ int InterfaceExit(ControllerContext* ctx) {
   return 1;
 }
 
-// STUB (owned elsewhere): the power-off shut-down. A weak stand-in, removed when the slave reports are built.
-#define NEB_WEAK __attribute__((weak))
-NEB_WEAK int StopAllSlaves(ControllerContext*) { return 1; }

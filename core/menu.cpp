@@ -383,8 +383,3 @@ const char* GeneralGetMode(int testMode) {
   return GenStringGet(testMode + 1, GROUP_MS);
 }
 
-// STUB (owned elsewhere): the USB export and the test run. Weak stand-ins, removed when those modules
-// are built.
-#define NEB_WEAK __attribute__((weak))
-NEB_WEAK int CopyRunLogToUsb(ControllerContext*) { return 1; }
-NEB_WEAK int Run(ControllerContext*) { return 0; }

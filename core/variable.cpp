@@ -17,6 +17,7 @@
 #include "core/format.h"
 #include "core/log.h"
 #include "core/texts.h"
+#include "execution/remote_parser.h"
 #include "core/tools.h"
 
 const char* RemoteGetCommandString(int32_t code);
@@ -471,6 +472,3 @@ int VariableTestVersionAndInitFolder() {
   return 0;
 }
 
-// STUB (owned elsewhere): the remote command table comes with the remote command parser; this weak
-// stand-in gives way to it as soon as that module is linked in, and is deleted when it is merged.
-__attribute__((weak)) const char* RemoteGetCommandString(int32_t) { return nullptr; }

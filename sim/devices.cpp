@@ -32,6 +32,7 @@ constexpr DeviceDefault DEFAULTS[] = {
     {16, "variac", "", 0, "", "", ""},
     {FAMILY_ECM, "ecm", "", 0, "", "", ""},
     {FAMILY_VS7, "vs7", "", 0, "", "", ""},
+    {FAMILY_SECOND, "second", "", 0, "", "", ""},
 };
 
 int HexByte(const std::string& s, size_t at) {
@@ -77,6 +78,9 @@ std::string Scripted(std::string& text) {
 }
 
 }  // namespace
+
+const char* const FAULT_NAMES[FAULT_COUNT] = {"none",   "silent",  "late",  "nak",     "badsum", "badend",
+                                              "wrongaddr", "badend2", "empty", "length0", "stray"};
 
 std::string Unescape(std::string_view t) {
   std::string out;
@@ -298,6 +302,7 @@ Device* Devices::Find(std::string_view nameOrNumber) {
 }
 
 Device* Devices::ByAddress(uint8_t address) {
+  if (address == SECOND_ADDRESS) return Find(FAMILY_SECOND);
   if (address & 0x0F) return nullptr;
   int family = address >> 4;
   if (family == 16 || family < 3 || family > 11) return nullptr;  // the variac has no address of its own
@@ -305,7 +310,7 @@ Device* Devices::ByAddress(uint8_t address) {
 }
 
 void Devices::PlugAll(int plugged) {
-  for (auto& d : devices_) d.plugged = plugged;
+  for (auto& d : devices_) d.plugged = plugged && d.family != FAMILY_SECOND;  // that loader opens on request
 }
 
 std::string Devices::BasisStatus() const {
@@ -489,7 +494,6 @@ Reply Devices::Handle(Device& d, const Request& req, uint64_t nowMs, std::vector
     case 0:
       return Init(d, req, v);
     case 4:
-      if (d.family == 6) return notServed();
       if (req.payload != "1" && req.payload != "2")
         v.push_back(who + " LOADF payload \"" + Escape(req.payload) + "\" is not 1 or 2");
       if (req.payload == "2") d.bootloader = 1;
@@ -518,6 +522,13 @@ Reply Devices::Handle(Device& d, const Request& req, uint64_t nowMs, std::vector
   }
   if (cmd == 1 || cmd == 3) noPayload();
   std::string why;
+  if (cmd == 2 && req.payload == "u" && d.family != 4 && d.family != FAMILY_SECOND) {
+    // The module opens the loader of its second processor, which then answers at address 5.
+    Device* second = Find(FAMILY_SECOND);
+    second->plugged = second->bootloader = 1;
+    d.lastSend['u'] = req.payload;
+    return ack();
+  }
   if (cmd == 2 && req.payload == "B" && d.version.find('.') == std::string::npos && d.family != 4 && d.family != 10) {
     d.bootloader = 1;  // an older module switches to its bootloader
     return ack();

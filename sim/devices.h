@@ -16,7 +16,14 @@
 
 namespace nebsim {
 
-enum FaultKind { FAULT_NONE, FAULT_SILENT, FAULT_LATE, FAULT_NAK, FAULT_BADSUM, FAULT_BADEND, FAULT_WRONGADDR };
+// How a device misanswers: no answer, a late one, NAK, a frame with a bad checksum, a bad end byte (badend2:
+// and one more byte after it), another device's address, a first data byte 0 (empty), a frame of length 0, or
+// N stray bytes after the answer (left waiting for the controller's next request).
+enum FaultKind {
+  FAULT_NONE, FAULT_SILENT, FAULT_LATE, FAULT_NAK, FAULT_BADSUM, FAULT_BADEND, FAULT_WRONGADDR,
+  FAULT_BADEND2, FAULT_EMPTY, FAULT_LENGTH0, FAULT_STRAY, FAULT_COUNT
+};
+extern const char* const FAULT_NAMES[FAULT_COUNT];
 
 // The answer a device gives to one request before faults are applied.
 struct Reply {
@@ -31,7 +38,8 @@ struct Device {
   std::string version, info;
   int serial = 0;
   FaultKind fault = FAULT_NONE;
-  int faultArg = 0;  // late: milliseconds
+  int faultArg = 0;    // late: milliseconds
+  int faultTimes = -1;  // requests the fault lasts for (-1: until changed)
   // Reply texts a test may set; empty means the device's own model answers.
   std::string stat, recei, calib, serv;
   std::map<char, std::string> lastSend;  // last SEND payload per first letter
@@ -90,6 +98,9 @@ struct Vs7Source {
 // Pseudo-families for devices without a bus address of their own.
 constexpr int FAMILY_ECM = 100;
 constexpr int FAMILY_VS7 = 101;
+// The loader of a module's second processor: at bus address 5 while a SEND "u" has opened it.
+constexpr int FAMILY_SECOND = 102;
+constexpr uint8_t SECOND_ADDRESS = 0x05;
 
 struct EnvState {
   int temp = 22, hum = 40, press = 1013;

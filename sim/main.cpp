@@ -28,7 +28,7 @@ void Usage() {
 class Terminal {
  public:
   int Begin() {
-    if (!isatty(0) || tcgetattr(0, &saved_) != 0) return 0;
+    if (!isatty(0) || !isatty(1) || tcgetattr(0, &saved_) != 0) return 0;
     termios t = saved_;
     t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
     t.c_cc[VMIN] = 0;
@@ -64,7 +64,7 @@ class Terminal {
     out += ledLine + "\x1b[K\r\n";
     out += "cursor " + std::to_string(sim.PanelCursor()) + "  violations " + std::to_string(sim.ViolationCount()) +
            "\x1b[K\r\n";
-    out += "keys: F1-F6 or 1-6, r RUN, t TRIG, +/-, p PWR1, P PWR2, e value entry, q quit\x1b[K\r\n";
+    out += "keys: F1-F6 or 1-6, r RUN, t TRIG, +/-, p PWR1, P PWR2, up/down cursor, e value entry, q quit\x1b[K\r\n";
     out += status + "\x1b[K\r\n\x1b[J";
     std::fputs(out.c_str(), stdout);
     std::fflush(stdout);
@@ -195,6 +195,11 @@ int main(int argc, char** argv) {
         i = j - 1;
       }
       if (seq == "q" || seq == "\x03") quit = 1;
+      else if (seq == "\x1b[A" || seq == "\x1b[B") {
+        int n = sim.PanelCursor() + (seq == "\x1b[A" ? -1 : 1);
+        if (n >= 1) sim.Command("cursor " + std::to_string(n));
+        status = "cursor " + std::to_string(sim.PanelCursor());
+      }
       else if (seq == "e") entering = 1;
       else if (std::string key = KeyFor(seq); !key.empty()) {
         sim.PressKey(key);

@@ -50,6 +50,8 @@ class Panel {
   int KeysWaiting() const { return static_cast<int>(keys_.size()); }
   void SetEdit(int id, std::string_view value);
   int EditWaiting() const { return editWaiting_; }
+  // The operator moves the cursor among the editable fields (the panel reports it as the field index).
+  void SetCursor(int n) { cursor_ = n < 1 ? 1 : n; }
 
   // Panel clock (day, month, 2-digit year, hour, minute, second); it runs on from the time it was set.
   void SetClock(const std::array<int, 6>& v, uint64_t nowMs, int running = 1);

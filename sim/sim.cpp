@@ -4,8 +4,11 @@
 // Control lines (FIFO <root>/sim/control, or Sim::Command):
 //   key NAME                    F1..F6 RUN TRIG N PE L IMPOUT PWR1 PWR2 PRINT MINUS PLUS SHUTDOWN (or the code)
 //   edit ID VALUE               an edited value for the next RECEI (VALUE is the rest of the line, may be empty)
+//   cursor N                    the operator moves the cursor to editable field N (the status's field index)
 //   plug DEVICE | unplug DEVICE panel basis env dip eft surge cm esd cshort variac (or the family number)
-//   fault DEVICE KIND [ARG]     none silent late MS nak badsum badend wrongaddr; basis also estop|eutfail|variac 0|1
+//   fault DEVICE KIND [ARG] [times N]  none silent late MS nak badsum badend badend2 wrongaddr empty length0
+//                               stray N unplug replug;
+//                               basis also estop|eutfail|variac 0|1; "times N" lasts for the next N requests
 //   set DEVICE FIELD VALUE      version serial info stat recei calib serv, and the device's own readings
 //   clock DD MM YY hh mm ss [hold]  the panel's clock (runs on, or stands still with "hold")
 // Every line gets one answer line in <root>/sim/control.log: "ok LINE" or "error REASON: LINE".
@@ -151,12 +154,11 @@ struct Sim::State {
 
   // sim/state.txt: which devices are plugged, their identity and faults, for a person at a shell.
   void WriteState() {
-    static constexpr const char* FAULTS[] = {"none", "silent", "late", "nak", "badsum", "badend", "wrongaddr"};
     std::string text;
     for (const auto& d : dev.All()) {
       text += std::string(d.name) + (d.plugged ? " plugged" : " unplugged");
       if (d.family < 16) text += " version=" + d.version + " serial=" + std::to_string(d.serial) + " info=\"" + d.info + "\"";
-      text += std::string(" fault=") + FAULTS[d.fault];
+      text += std::string(" fault=") + FAULT_NAMES[d.fault];
       if (d.fault == FAULT_LATE) text += ":" + std::to_string(d.faultArg);
       if (d.noFirmware) text += " firmware=none";
       if (d.bootloader) text += " bootloader=open";
@@ -181,6 +183,14 @@ struct Sim::State {
   // command left unfinished when the line goes idle, is a violation.
   void TakeText(int idle) {
     while (!strayBytes.empty()) {
+      if (static_cast<uint8_t>(strayBytes[0]) == 0x18) {
+        // The controller cancels a transfer whose wake-up no bootloader answered.
+        strayBytes.erase(0, 1);
+        ++requests;
+        Log("> cancel (CAN)");
+        Changed();
+        continue;
+      }
       if (static_cast<uint8_t>(strayBytes[0]) == 0x01) {
         // A bootloader's wake-up: 01 00 FF A A.
         if (strayBytes.size() < 5) {
@@ -269,6 +279,7 @@ struct Sim::State {
         }
         ++d.loads;
         d.bootloader = d.noFirmware = 0;
+        if (d.family == FAMILY_SECOND) d.plugged = 0;  // the second processor's loader closes
         WriteFileAtomic(root + "/sim/firmware-" + d.name + ".bin", xmImage);
         XmodemEnd("image of " + std::to_string(xmImage.size()) + " bytes taken, version " + d.version);
         return;
@@ -309,7 +320,11 @@ struct Sim::State {
 
   void Send(const std::string& bytes, const std::string& log, int delayMs) {
     if (delayMs > 0) {
-      pending.push_back({Now() + static_cast<uint64_t>(delayMs), bytes, log});
+      // Kept in the order they fall due.
+      const uint64_t due = Now() + static_cast<uint64_t>(delayMs);
+      auto at = pending.begin();
+      while (at != pending.end() && at->dueMs <= due) ++at;
+      pending.insert(at, {due, bytes, log});
       return;
     }
     if (bus.master >= 0 && !bytes.empty()) {
@@ -317,6 +332,11 @@ struct Sim::State {
       (void)n;
     }
     Log(log);
+  }
+
+  // A fault given "times N" ends after N requests.
+  void ConsumeFault(Device& d) {
+    if (d.fault != FAULT_NONE && d.faultTimes > 0 && --d.faultTimes == 0) d.fault = FAULT_NONE;
   }
 
   void OnFrame(const RawFrame& f) {
@@ -375,6 +395,7 @@ struct Sim::State {
       return;
     }
     if (d->fault == FAULT_SILENT) {
+      ConsumeFault(*d);
       Log(std::string("- ") + addr + " silent (fault)");
       Changed();
       return;
@@ -388,13 +409,16 @@ struct Sim::State {
     uint8_t replyAddr = req.address;
     int delay = 0;
     const FaultKind fk = d->fault;
+    ConsumeFault(*d);
     if (fk == FAULT_NAK && r.kind != Reply::NONE) r.kind = Reply::NAK;
-    if ((fk == FAULT_BADSUM || fk == FAULT_BADEND || fk == FAULT_WRONGADDR) &&
+    if ((fk == FAULT_BADSUM || fk == FAULT_BADEND || fk == FAULT_BADEND2 || fk == FAULT_WRONGADDR ||
+         fk == FAULT_EMPTY || fk == FAULT_LENGTH0) &&
         (r.kind == Reply::ACK || r.kind == Reply::NAK)) {
       r.kind = Reply::FRAME;  // the frame faults turn a lone byte into a (faulty) frame
       r.text.clear();
     }
     if (fk == FAULT_WRONGADDR) replyAddr = static_cast<uint8_t>(req.address + 0x10);
+    if (fk == FAULT_EMPTY) replyAddr = 0;
     if (fk == FAULT_LATE) delay = d->faultArg;
     switch (r.kind) {
       case Reply::NONE:
@@ -412,12 +436,14 @@ struct Sim::State {
         std::string data = std::string(1, static_cast<char>(replyAddr)) + r.text.substr(0, 254);
         bytes = FrameBuild(data, 2);
         if (fk == FAULT_BADSUM) bytes[bytes.size() - 2] = static_cast<char>(bytes[bytes.size() - 2] + 1);
-        if (fk == FAULT_BADEND) bytes[bytes.size() - 1] = 0x05;
+        if (fk == FAULT_BADEND || fk == FAULT_BADEND2) bytes[bytes.size() - 1] = 0x05;
+        if (fk == FAULT_BADEND2) bytes.push_back(0x00);
+        if (fk == FAULT_LENGTH0) bytes = std::string("\x02\x00\x00\x03", 4);
         log = tag + "FRAME " + Escape(r.text);
         break;
       }
     }
-    static constexpr const char* FAULT_NAMES[] = {"", "silent", "late", "nak", "badsum", "badend", "wrongaddr"};
+    if (fk == FAULT_STRAY && r.kind != Reply::NONE) bytes += std::string(static_cast<size_t>(d->faultArg), '\x55');
     if (fk != FAULT_NONE) log += std::string(" (fault ") + FAULT_NAMES[fk] + ")";
     Send(bytes, log, delay);
     Changed();
@@ -451,7 +477,8 @@ struct Sim::State {
     lineCheckMs = now;
     int differ = !(a == b);
     std::string text = "ttyS1 " + LineSettingsText(a) + ", pc " + LineSettingsText(b);
-    if (differ != lineDiffer || (differ && text != lineText)) {
+    // Every change of either end is noted, so the log shows what each side set.
+    if (text != lineText) {
       Log(differ ? "line settings differ: " + text : "line settings match: " + text);
       lineDiffer = differ;
       lineText = text;
@@ -576,6 +603,13 @@ int Sim::State::Apply(const std::string& line, std::string& result) {
     dev.panel.SetEdit(static_cast<int>(id), w.size() == 3 ? w[2] : "");
     Log("* edit " + w[1] + " " + Escape(w.size() == 3 ? w[2] : ""));
     ok = 1;
+  } else if (verb == "cursor") {
+    w = Words(line, 3);
+    long n = 0;
+    if (w.size() != 2 || !TextToInt(w[1], n) || n < 1 || n > 20) return result = "cursor needs a position 1..20", 0;
+    dev.panel.SetCursor(static_cast<int>(n));
+    Log("* " + line);
+    ok = 1;
   } else if (verb == "plug" || verb == "unplug") {
     w = Words(line, 3);
     if (w.size() != 2) return result = verb + " needs a device", 0;
@@ -585,20 +619,34 @@ int Sim::State::Apply(const std::string& line, std::string& result) {
     Log("* " + verb + " " + d->name);
     ok = 1;
   } else if (verb == "fault") {
-    w = Words(line, 5);
+    w = Words(line, 9);
     if (w.size() < 3) return result = "fault needs a device and a kind", 0;
     Device* d = device(w[1]);
     if (!d) return 0;
-    const std::string& k = w[2];
-    long arg = 1;
-    if (w.size() >= 4 && !TextToInt(w[3], arg)) return result = "fault argument not a number", 0;
-    static constexpr const char* KINDS[] = {"none", "silent", "late", "nak", "badsum", "badend", "wrongaddr"};
+    const std::string k = w[2];
+    // Optional: a number (milliseconds for late, 0/1 for the basis inputs), then "times N" for a fault that
+    // lasts for the next N requests only.
+    long arg = 1, times = -1;
+    size_t at = 3;
+    bool hasArg = false;
+    if (at < w.size() && w[at] != "times") {
+      if (!TextToInt(w[at], arg)) return result = "fault argument not a number", 0;
+      hasArg = true;
+      ++at;
+    }
+    if (at < w.size()) {
+      if (w[at] != "times" || at + 2 != w.size() || !TextToInt(w[at + 1], times) || times < 1)
+        return result = "expected \"times N\" after the fault", 0;
+    }
+    w.resize(hasArg ? 4 : 3);
     ok = 0;
-    for (int i = 0; i < 7; ++i) {
-      if (k == KINDS[i]) {
+    for (int i = 0; i < FAULT_COUNT; ++i) {
+      if (k == FAULT_NAMES[i]) {
         if (i == FAULT_LATE && w.size() < 4) return result = "late needs milliseconds", 0;
+        if (i == FAULT_STRAY && (w.size() < 4 || arg < 1 || arg > 4096)) return result = "stray needs a count 1..4096", 0;
         d->fault = static_cast<FaultKind>(i);
         d->faultArg = static_cast<int>(arg);
+        d->faultTimes = static_cast<int>(times);
         ok = 1;
       }
     }
@@ -673,7 +721,7 @@ int Sim::State::Scenario(const std::string& which, std::string& error) {
       dev.PlugAll(w[1] == "full");
       continue;
     }
-    static constexpr const char* VERBS[] = {"key", "edit", "plug", "unplug", "fault", "set", "clock"};
+    static constexpr const char* VERBS[] = {"key", "edit", "cursor", "plug", "unplug", "fault", "set", "clock"};
     bool isCommand = false;
     for (const char* v : VERBS) isCommand = isCommand || w[0] == v;
     if (isCommand) {

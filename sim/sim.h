@@ -35,8 +35,8 @@ class Sim {
   void Stop();
   int Running() const;
 
-  // One control line, the syntax of the control FIFO (see Command list in sim.cpp / the README of sim/):
-  //   key NAME | edit ID VALUE | plug DEVICE | unplug DEVICE | fault DEVICE KIND [ARG] |
+  // One control line, the syntax of the control FIFO (sim/README.md lists the devices and fields):
+  //   key NAME | edit ID VALUE | plug DEVICE | unplug DEVICE | fault DEVICE KIND [ARG] [times N] |
   //   set DEVICE FIELD VALUE | clock DD MM YY hh mm ss
   // Returns 1, or 0 with the reason in result.
   int Command(const std::string& line, std::string* result = nullptr);

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
+#include <random>
 #include <sstream>
 #include <string>
 #include <termios.h>
@@ -203,6 +204,8 @@ TEST_F(SimBus, KeyIsReportedInOneStatusAndEditsAreFetched) {
   EXPECT_EQ(key(), 1);
   EXPECT_EQ(key(), 7);
   EXPECT_EQ(key(), 0);
+  ASSERT_TRUE(sim_.Command("cursor 3"));
+  EXPECT_EQ(Exchange(Request(0x40, "STAT ", "")).substr(3, 4), "0 3 ");
   ASSERT_TRUE(sim_.Command("edit 12 5"));
   ASSERT_EQ(Exchange(Request(0x40, "SEND ", "i\n2")), "\x06");
   EXPECT_EQ(key(), 100);
@@ -250,6 +253,19 @@ TEST_F(SimBus, ThePortMayBeClosedAndOpenedAgain) {
   EXPECT_EQ(sim_.ViolationCount(), 0);
 }
 
+TEST_F(SimBus, NoiseOnTheLineIsReportedAndTheNextRequestAnswered) {
+  std::mt19937 rng(11);
+  std::string noise;
+  for (int i = 0; i < 3000; ++i) noise.push_back(static_cast<char>(rng() & 0xFF));
+  Write(noise);
+  ASSERT_TRUE(sim_.WaitFor([&] { return sim_.ViolationCount() > 0; }, 3000));
+  // Resynchronised by the idle gap: a request (repeated while the noise drains) gets its answer.
+  const std::string good = Hex("02 0e a0 30 20 30 20 30 20 31 20 30 20 30 20 30 b1 03");
+  std::string answer;
+  for (int i = 0; i < 10 && answer.find(good) == std::string::npos; ++i) answer = Exchange(Request(0xA0, "STAT ", ""));
+  EXPECT_NE(answer.find(good), std::string::npos);
+}
+
 TEST_F(SimBus, AbsentDevicesStaySilent) {
   ASSERT_TRUE(sim_.Plug("env", 0));
   Write(Request(0x60, "STAT ", ""));
@@ -276,6 +292,24 @@ TEST_F(SimBus, FaultsAreAnsweredAsInjected) {
   ASSERT_TRUE(sim_.Command("fault basis wrongaddr"));
   a = Exchange(stat);
   EXPECT_EQ(static_cast<uint8_t>(a[2]), 0xB0);
+  ASSERT_TRUE(sim_.Command("fault basis empty"));
+  EXPECT_EQ(Exchange(stat), nebsim::FrameBuild(std::string(1, '\0') + "0 0 0 1 0 0 0", 2));
+  ASSERT_TRUE(sim_.Command("fault basis length0"));
+  EXPECT_EQ(Exchange(stat), Hex("02 00 00 03"));
+  ASSERT_TRUE(sim_.Command("fault basis badend2"));
+  // The answers are read whole: the bytes after the frame come with it.
+  auto readAll = [&](size_t want) {
+    std::string got = ReadAnswer();
+    for (int i = 0; got.size() < want && i < 100; ++i) got += ReadAnswer(20);
+    return got;
+  };
+  Write(stat);
+  std::string badEnd2 = good;
+  badEnd2.back() = 0x05;
+  EXPECT_EQ(readAll(good.size() + 1), badEnd2 + std::string(1, '\0'));  // one byte after the bad end byte
+  ASSERT_TRUE(sim_.Command("fault basis stray 150"));
+  Write(stat);
+  EXPECT_EQ(readAll(good.size() + 150), good + std::string(150, '\x55'));
   ASSERT_TRUE(sim_.Command("fault basis late 40"));
   EXPECT_EQ(Exchange(stat), good);
   EXPECT_TRUE(LogHas("(late)"));
@@ -283,6 +317,19 @@ TEST_F(SimBus, FaultsAreAnsweredAsInjected) {
   Write(stat);
   ASSERT_TRUE(LogHas("- A0 silent"));
   EXPECT_EQ(Pending(), "");
+  // A fault for the next request only: the INIT repeated after a miss is answered.
+  ASSERT_TRUE(sim_.Command("fault basis silent times 1"));
+  Write(Request(0xA0, "INIT ", "NEB7200\n0000"));
+  ASSERT_TRUE(LogHas("- A0 silent"));
+  EXPECT_EQ(Exchange(Request(0xA0, "INIT ", "NEB7200\n0000")).substr(2, 5), "\xA0" "1.20");
+  ASSERT_TRUE(sim_.Command("fault basis late 30 times 2"));
+  EXPECT_EQ(Exchange(stat), good);
+  EXPECT_EQ(Exchange(stat), good);
+  EXPECT_EQ(Exchange(stat), good);
+  const std::string log = sim_.BusLog();
+  size_t lateAnswers = 0;
+  for (size_t at = log.find("(late)"); at != std::string::npos; at = log.find("(late)", at + 1)) ++lateAnswers;
+  EXPECT_EQ(lateAnswers, 3u);  // the one above and two of these three
   ASSERT_TRUE(sim_.Command("fault basis none"));
   ASSERT_TRUE(sim_.Command("fault basis estop 1"));
   EXPECT_EQ(Exchange(stat), nebsim::FrameBuild("\xA0" "0 0 0 1 2 0 0", 2));
@@ -444,6 +491,9 @@ TEST_F(SimBus, BootloaderTakesAnXmodemImage) {
   Write(Hex("01 00 ff 90 90"));
   ASSERT_TRUE(LogHas("no bootloader answers"));
   EXPECT_EQ(Pending(), "");
+  Write("\x18");  // the controller gives up with CAN
+  ASSERT_TRUE(LogHas("cancel (CAN)"));
+  EXPECT_EQ(sim_.ViolationCount(), 0);
   EXPECT_EQ(Exchange(Request(0x90, "LOADF", "1")), "\x06");
   EXPECT_EQ(Exchange(Request(0x90, "LOADF", "2")), "\x06");
   EXPECT_EQ(Exchange(Hex("01 00 ff 90 90")), "\x15");
@@ -457,6 +507,16 @@ TEST_F(SimBus, BootloaderTakesAnXmodemImage) {
   std::string init = Exchange(Request(0x90, "INIT ", "NEB7200\n0017"));
   EXPECT_NE(init.find("2.06\n812"), std::string::npos);
   EXPECT_EQ(sim_.ViolationCount(), 1);  // the block out of order
+  // A module with two processors: "u" opens the second one's loader at address 5.
+  Write(Request(0x05, "LOADF", "1"));
+  ASSERT_TRUE(LogHas("- 05 absent"));
+  EXPECT_EQ(Exchange(Request(0x80, "SEND ", "u")), "\x06");
+  EXPECT_EQ(Exchange(Request(0x05, "LOADF", "1")), "\x06");
+  EXPECT_EQ(Exchange(Hex("01 00 ff 05 05")), "\x15");
+  EXPECT_EQ(Exchange(XmodemBlock(1, "second")), "\x06");
+  EXPECT_EQ(Exchange("\x04"), "\x15");
+  EXPECT_EQ(Exchange("\x04"), "\x06");
+  ASSERT_TRUE(LogHas("second transfer ended: image of 128 bytes"));
   // A front panel without firmware is silent to INIT and its bootloader answers at once.
   ASSERT_TRUE(sim_.Set("panel", "firmware", "none"));
   Write(Request(0x40, "INIT ", "NEB7200\n0017"));

@@ -1,8 +1,11 @@
 // The simulated front panel's processor: the text items it accepts, the ones it refuses, and the status it reports.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
+#include "sim/devices.h"
 #include "sim/panel.h"
 
 namespace {
@@ -89,6 +92,39 @@ TEST(SimPanel, ScreenFieldsAndStatus) {
   EXPECT_EQ(nebsim::PanelKeyCode("pwr2"), 14);
   EXPECT_EQ(nebsim::PanelKeyCode("17"), 17);
   EXPECT_EQ(nebsim::PanelKeyCode("F7"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Random items and requests of the shapes the controller sends, with random fields: the simulator refuses
+// what is malformed and never leaves its 8 x 40 display or reads out of bounds.
+TEST(SimPanel, RandomInputKeepsTheDisplayWhole) {
+  std::mt19937 rng(7);
+  const std::string letters = "abcdeghijklmnopqrfZ0";
+  const std::string alphabet = "0123456789-\n\n\n\t .x\xE3\xA5";
+  nebsim::Panel panel;
+  nebsim::Devices devices;
+  int accepted = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string item(1, letters[rng() % letters.size()]);
+    const size_t n = rng() % 40;
+    for (size_t k = 0; k < n; ++k) item.push_back(alphabet[rng() % alphabet.size()]);
+    std::string why;
+    accepted += panel.Apply(item, why);
+    nebsim::Request req;
+    req.address = static_cast<uint8_t>((3 + rng() % 9) * 16);
+    req.word = nebsim::COMMAND_WORDS[rng() % 8];
+    req.payload = item.substr(1);
+    std::vector<std::string> violations;
+    nebsim::Device* d = devices.ByAddress(req.address);
+    ASSERT_NE(d, nullptr);
+    devices.Handle(*d, req, static_cast<uint64_t>(i), violations);
+  }
+  EXPECT_GT(accepted, 0);
+  for (const auto& l : panel.Lines()) EXPECT_EQ(l.size(), 40u);
+  EXPECT_EQ(panel.Leds().size(), 17u);
 }
 
 }  // namespace
