@@ -74,7 +74,6 @@ root=$(cd "$root" && pwd -P)
 run=$root/var/run
 mkdir -p "$run"
 
-# One launcher per root: another one still running owns the ports and the links.
 # Whether a process (pid) or a process group (-pgid) still runs; zombies count as ended, since a killed
 # orphan may wait long for a reaper.
 alive() {
@@ -95,6 +94,7 @@ alive() {
   return 1
 }
 cmdline() { tr '\0' ' ' 2>/dev/null <"/proc/$1/cmdline" || true; }
+# One launcher per root: another one still running owns the ports and the links.
 previous=$(cat "$run/run.pid" 2>/dev/null || true)
 if alive "$previous" && case "$(cmdline "$previous")" in *run.sh*) true ;; *) false ;; esac; then
   echo "run.sh: the unit in $root is already running (process $previous)" >&2
@@ -103,9 +103,24 @@ fi
 echo $$ >"$run/run.pid"
 
 # What a previous run left behind when it was killed: its processes and the simulator's links and FIFO.
-stop_group() {  # process group id
-  local g=$1 i
+# Whether a live member of process group g has a command line holding what (so a reused id is left alone).
+group_has() {
+  local g=$1 what=$2 f line pid
+  for f in /proc/[0-9]*/stat; do
+    read -r line 2>/dev/null <"$f" || continue
+    pid=${f#/proc/}
+    pid=${pid%/stat}
+    set -- ${line##*) }
+    if [ "$1" != Z ] && [ "$3" = "$g" ]; then
+      case "$(cmdline "$pid")" in *"$what"*) return 0 ;; esac
+    fi
+  done
+  return 1
+}
+stop_group() {  # process group id, text a member's command line must hold
+  local g=$1 what=$2 i
   alive "-$g" || return 0
+  group_has "$g" "$what" || return 0
   kill -TERM -- "-$g" 2>/dev/null || true
   for i in $(seq 50); do alive "-$g" || return 0; sleep 0.1; done
   kill -KILL -- "-$g" 2>/dev/null || true
@@ -122,7 +137,7 @@ read_id() { local v; v=$(cat "$1" 2>/dev/null || true); case "$v" in '' | *[!0-9
 stop_all() {
   local id
   id=$(read_id "$run/unitsim.pid"); [ -n "$id" ] && stop_pid "$id" "--root $root"
-  id=$(read_id "$run/nebm7200.pgid"); [ -n "$id" ] && stop_group "$id"
+  id=$(read_id "$run/nebm7200.pgid"); [ -n "$id" ] && stop_group "$id" "nebm7200"
   id=$(read_id "$run/httpd.pid"); [ -n "$id" ] && stop_pid "$id" "-h $root/yaffs/home/ext/www"
   rm -f "$run/unitsim.pid" "$run/nebm7200.pgid" "$run/httpd.pid"
 }
