@@ -1,6 +1,7 @@
 // Front-panel link: polling order and skip rule, status decoding, and what is sent to which output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,20 @@ TEST_F(InterfaceTest, PollingOrderAndSkipRule) {
       EXPECT_EQ(ctx.screen.topMessage, 12);
     }
   }
+}
+
+TEST_F(InterfaceTest, AMenuRequestOfTheWebIsAnsweredToTheWebAlone) {
+  io.web = {{4, ""}};
+  io.panelStatus.clear();
+  EXPECT_EQ(InterfaceGetMessage(&ctx, 3), 0);
+  EXPECT_EQ(INTERFACE_STR.source, 0);
+  EXPECT_EQ(INTERFACE_STR.kind, 0);
+  EXPECT_TRUE(io.panel.empty());
+  ASSERT_FALSE(io.webSent.empty());
+  EXPECT_EQ(io.webSent.front(), "e");
+  EXPECT_EQ(io.webSent.back(), "f");
+  EXPECT_NE(std::find(io.webSent.begin(), io.webSent.end(), "d\n1\n3\nline three"), io.webSent.end());
+  EXPECT_EQ(ctx.screen.part, 13);
 }
 
 TEST_F(InterfaceTest, RemoteLineParsedAndTheErrorQueryKeepsTheResult) {
@@ -255,6 +270,32 @@ TEST_F(InterfaceTest, FirstScreenAtStartUp) {
 }  // namespace
 
 namespace {
+
+TEST_F(InterfaceTest, ShutDownScreen) {
+  doubles::ScratchFolder folder;
+  InterfaceSetLed(LED_COUNT, '1');
+  INTERFACE_STR.contrast = 60;
+  InterfaceExit(&ctx);
+  // Both outputs are cleared, then get the shut-down box alone, every LED off, no field.
+  std::vector<std::string> expected = {"e", "f", "e"};
+  const std::string blank(40, ' ');
+  const std::string side = " \xE5" + std::string(36, ' ') + "\xE4 ";
+  const std::string lines[8] = {blank,
+                                " \xE7" + std::string(36, '\xE3') + "\xE6 ",
+                                side,
+                                " \xE5            Please wait!            \xE4 ",
+                                " \xE5           SHUTTING DOWN            \xE4 ",
+                                side,
+                                " \xEC" + std::string(36, '\xEA') + "\xEB ",
+                                blank};
+  for (int l = 0; l < 8; ++l) expected.push_back("d\n1\n" + std::to_string(l + 1) + "\n" + lines[l]);
+  expected.insert(expected.end(), {"k\n" + std::string(17, '0'), "i\n1", "f"});
+  EXPECT_EQ(io.panel, expected);
+  EXPECT_EQ(io.webSent, expected);
+  EXPECT_EQ(ctx.menu, 0);
+  EXPECT_EQ(ctx.fields.count, 0);
+  EXPECT_EQ(doubles::ReadLines("var/interface"), std::vector<std::string>{"60 100"});
+}
 
 TEST_F(InterfaceTest, RemoteAnswersAndTheRunNotice) {
   InterfaceSetRemoteAnswer(nullptr, 42);
