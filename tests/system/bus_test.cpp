@@ -1,6 +1,8 @@
 // The instrument bus end to end: the real controller against a full simulated instrument and against an
 // empty bus, judged from what the simulator saw on the bus and from the controller's logs.
 #include <chrono>
+#include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,20 @@ int CountEnding(const Lines& lines, const std::string& suffix) {
   int n = 0;
   for (const auto& l : lines) n += l.size() >= suffix.size() && l.compare(l.size() - suffix.size(), suffix.size(), suffix) == 0;
   return n;
+}
+
+// The text logged most often (without time and address) and how often; a failure that repeats in every
+// pass would be there hundreds of times.
+std::pair<std::string, int> MostRepeated(const Lines& lines) {
+  std::map<std::string, int> count;
+  for (const auto& l : lines) {
+    size_t at = l.find("] ");
+    ++count[at == std::string::npos ? l : l.substr(at + 2)];
+  }
+  std::pair<std::string, int> most{"", 0};
+  for (const auto& [text, n] : count)
+    if (n > most.second) most = {text, n};
+  return most;
 }
 
 // The bus addresses in the order of their first INIT.
@@ -116,6 +132,10 @@ TEST(Bus, AnEmptyBusStartsAndLogsEachAbsentModuleOnce) {
   EXPECT_LE(CountEnding(error, "No Reception (BasisModuleP3Receive)"), 1) << unit.ErrorLog();
   EXPECT_EQ(CountEnding(error, "NO FRONT detected (SlavesInitBegin)...."), 1) << unit.ErrorLog();
   EXPECT_EQ(CountEnding(error, "Can not get Full name(BasisModuleGetNebFID)"), 1) << unit.ErrorLog();
+  // The absent panel too: its status (asked in every pass) and its texts (sent with every screen).
+  EXPECT_EQ(CountEnding(error, "No Status (LCDAskStatus)"), 1) << unit.ErrorLog();
+  // Nothing else is logged in every pass: the most repeated lines are the panel's five firmware loads.
+  EXPECT_LE(MostRepeated(error).second, 5) << MostRepeated(error).first << "\n" << unit.ErrorLog();
   const Lines action = ReadLines(unit.At("yaffs/home/log/action"));
   EXPECT_EQ(CountEnding(action, "(SlavesPolling) SlaveNb: 5"), 0) << unit.ActionLog();
   EXPECT_TRUE(GroupAlive(unit.ControllerGroup())) << unit.ControllerOutput();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/support.h"
+
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -27,8 +29,7 @@ class UnitRoot : public ::testing::Environment {
     char pattern[] = "/tmp/variabletestXXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     root_ = pattern;
-    ASSERT_EQ(mkdir((root_ + "/bin").c_str(), 0777), 0);
-    ASSERT_EQ(symlink("/usr/bin/busybox", (root_ + "/bin/busybox").c_str()), 0);
+    ASSERT_TRUE(nebtest::InstallBusyboxStandIn(root_));
     ASSERT_EQ(mkdir((root_ + "/home").c_str(), 0777), 0);
     ASSERT_EQ(mkdir((root_ + "/home/log").c_str(), 0777), 0);
     setenv("NEB_UNIT_ROOT", root_.c_str(), 1);
