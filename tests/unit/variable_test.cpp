@@ -413,7 +413,7 @@ TEST(SettingsLine, ShortAndDamagedLines) {
   EXPECT_STREQ(c.text, "Air");
 }
 
-TEST(RemoteLine, RecordsWithoutARemoteCodeGiveNoLine) {
+TEST(SetupLine, RecordsWithoutARemoteCodeGiveNoLine) {
   Variable v = Make('1', 0, 60, "5");
   char line[VARIABLE_LINE_SIZE] = "old";
   EXPECT_EQ(Variable2RemoteCommand(&v, line, sizeof line), 0);
@@ -431,7 +431,7 @@ int32_t CodeOf(const char* command) {
   return code;
 }
 
-TEST(RemoteLine, TheSetupLineNamesTheCommandOfTheRecordsCode) {
+TEST(SetupLine, TheSetupLineNamesTheCommandOfTheRecordsCode) {
   struct Case {
     const char* command;  // whose code the record carries
     int32_t type;
