@@ -82,8 +82,7 @@ TEST_F(WebE2e, ThePanelsClockReachesTheWebThroughTheMirror) {
 
 // In remote mode the RUN key leaves it for menu 1: pressed on the panel, the web client sees menu 1
 // through the mirror; sent from the web as a key status, the panel shows menu 1 as after its own key.
-// Needs the remote dispatch ("REN"): enabled once it is merged.
-TEST_F(WebE2e, DISABLED_RunLeavesRemoteModeFromThePanelAndFromTheWeb) {
+TEST_F(WebE2e, RunLeavesRemoteModeFromThePanelAndFromTheWeb) {
   EXPECT_EQ(Get("REMOTE+REN"), "");
   ASSERT_TRUE(PanelShows(" Remote Mode ")) << unit_.Panel() << unit_.ErrorLog();
   ASSERT_TRUE(MirrorShows(" Remote Mode ")) << mirror_;
@@ -115,8 +114,7 @@ TEST_F(WebE2e, RemoteCommandsFromTheWebReachTheRemoteLanguage) {
 }
 
 // The error query answers the result of the command before it, through "vestra.remote", and resets it.
-// Needs the remote dispatch ("E"): enabled once it is merged.
-TEST_F(WebE2e, DISABLED_TheErrorQueryIsAnsweredThroughTheAnswerFile) {
+TEST_F(WebE2e, TheErrorQueryIsAnsweredThroughTheAnswerFile) {
   EXPECT_EQ(Get("REMOTE+XYZ+1"), "");
   ASSERT_TRUE(WaitFor([&] { return PanelLine(0).find("REMOTE ERROR!") != std::string::npos; }, seconds(15)))
       << unit_.Panel();
