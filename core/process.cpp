@@ -10,7 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "bus/basis.h"
 #include "bus/modules.h"
 #include "bus/power.h"
 #include "bus/report.h"
@@ -102,23 +101,16 @@ void ReportMac() {
   SlavesMakeLog(mac);
 }
 
-// The environment module's reading, or, when it is silent, the basis module's temperature and humidity
-// with no pressure. The driver stores a pressure of 0 or less as 1, so 0 keeps meaning "no reading".
 void EnvironmentStep(ControllerContext* ctx) {
+  // Values a reply lacks keep the last reading; the driver keeps the log quiet around its request, so
+  // an absent environment module costs nothing in the log.
   int32_t values[3] = {ENVIRONMENT[0], ENVIRONMENT[1], ENVIRONMENT[2]};
   if (MeasEnvModuleAskStatus(values)) {
-    for (int i = 0; i < 3; ++i) ENVIRONMENT[i] = values[i];
-    ctx->temperature = ENVIRONMENT[0];
-    ctx->humidity = ENVIRONMENT[1];
-    ctx->pressure = ENVIRONMENT[2];
+    MainLoopStoreEnvironment(ctx, values, nullptr);
     return;
   }
   BasisMeasurement m{};
-  if (BasisModuleP3Receive(&m)) {
-    ctx->temperature = m.values[BASIS_TEMPERATURE];
-    ctx->humidity = m.values[BASIS_HUMIDITY];
-    ctx->pressure = 0;
-  }
+  if (BasisModuleP3Receive(&m)) MainLoopStoreEnvironment(ctx, nullptr, &m);
 }
 
 void SlavesStep(ControllerContext* ctx) {
@@ -134,7 +126,7 @@ void SlavesStep(ControllerContext* ctx) {
 
 void BasisStep(ControllerContext* ctx) {
   // A fresh record each pass: a silent module leaves no state of an earlier reply to act on again.
-  BasisStatus status{};
+  BasisModuleStatus status{};
   BasisModuleAskStatus(&status);
   if (status.ioWord & 0x2u) {
     RunEmergencyProcess(ctx);
@@ -262,6 +254,21 @@ void MainLoopArm(MainLoopDeadlines* d, uint32_t now) {
 }
 
 int MainLoopDue(uint32_t now, uint32_t deadline) { return static_cast<int32_t>(now - deadline) > 0 ? 1 : 0; }
+
+void MainLoopStoreEnvironment(ControllerContext* ctx, const int32_t* env, const BasisMeasurement* basis) {
+  if (env != nullptr) {
+    ENVIRONMENT[0] = env[0];
+    ENVIRONMENT[1] = env[1];
+    ENVIRONMENT[2] = env[2] <= 0 ? 1 : env[2];  // 0 means "no pressure reading": a module reading is never 0
+    ctx->temperature = ENVIRONMENT[0];
+    ctx->humidity = ENVIRONMENT[1];
+    ctx->pressure = ENVIRONMENT[2];
+  } else if (basis != nullptr) {
+    ctx->temperature = basis->values[BASIS_TEMPERATURE];
+    ctx->humidity = basis->values[BASIS_HUMIDITY];
+    ctx->pressure = 0;
+  }
+}
 
 void ProcessIdle(uint32_t waitedBefore) {
   if (BUS_WAITED_EXCHANGES == waitedBefore) PlatformSleepMs(10);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "bus/basis.h"
 #include "core/context.h"
 
 // Counts the bus exchanges that waited for a reply; the bus link adds one after each. A main-loop pass
@@ -29,5 +30,8 @@ void MainLoopArm(MainLoopDeadlines* d, uint32_t now);
 int MainLoopDue(uint32_t now, uint32_t deadline);
 // One pass of the main loop.
 void MainLoopPass(ControllerContext* ctx, MainLoopDeadlines* d);
+// The environment step's result: env (temperature, humidity, pressure) when the environment module
+// answered, else basis when the basis module did, else null for both (nothing changes).
+void MainLoopStoreEnvironment(ControllerContext* ctx, const int32_t* env, const BasisMeasurement* basis);
 // Sleeps one tick when BUS_WAITED_EXCHANGES still equals waitedBefore.
 void ProcessIdle(uint32_t waitedBefore);

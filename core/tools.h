@@ -1,5 +1,6 @@
 // File-system work: shell tools run as "/bin/busybox" applets in a child process, direct file
-// operations, the path operation ToolsGetPath and small numeric helpers.
+// operations, the path operation ToolsGetPath and small numeric helpers. Paths are the board's:
+// absolute ones are mapped by the platform (below the unit root on a host) unless already mapped.
 #pragma once
 
 #include <cstdint>

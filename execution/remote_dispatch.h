@@ -1,8 +1,20 @@
-// Remote dispatch and control commands.
+// Remote dispatch: executes one parsed remote command while no test runs, by its handler group, and the
+// control commands of the language (local and remote mode, start, EUT power, variac, stop of the program).
 #pragma once
 
 #include "core/context.h"
 
 struct RemoteRequest;
 
+// Executes the request (its code and argument as the parser left them) and sends its answer; in remote
+// mode the current menu is rebuilt and sent to outputMask afterwards. Returns the RemoteErrorCode
+// character, also left in the request's result.
 int RemoteCommand(ControllerContext* ctx, RemoteRequest* request, int outputMask);
+// The control commands (group 0x600); may write the answer text. "KILL" does not return.
+int RemoteGenCon(ControllerContext* ctx, RemoteRequest* request);
+
+// A remote argument read as a whole decimal integer (blanks around it allowed); 0 when it is not one or
+// lies outside the int range, so that junk never stands for a silent 0.
+int RemoteArgumentInteger(const char* text, int* value);
+// 1 when the argument is one whole finite number (blanks around it allowed), as a numeric setting needs.
+int RemoteArgumentNumber(const char* text);

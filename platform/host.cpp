@@ -15,6 +15,7 @@ char ROOT[256] = "";
 }
 
 int PlatformInit() {
+  ROOT[0] = '\0';  // a failed start keeps no unit root of an earlier one
   const char* root = getenv("NEB_UNIT_ROOT");
   if (root == nullptr || root[0] != '/') {
     fprintf(stderr, "NEB_UNIT_ROOT must name the unit root folder (an absolute path)\n");

@@ -1,6 +1,6 @@
 // Process core: the main loop's deadlines across a wrap of the tick counter and its idle pause, the
-// context before any reading, the start-up order as the platform saw it, the orderly stop, and the
-// daemon's refusal to start without a usable unit root.
+// environment reading, the start-up order as the platform saw it, the orderly stop, and the daemon's
+// refusal to start without a usable unit root.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -142,10 +142,30 @@ TEST_F(Process, DeadlinesFireWhenPastAndSurviveATickWrap) {
   EXPECT_EQ(idle, SEAM.events + "s10 ");
 }
 
-TEST_F(Process, NoEnvironmentReadingBeforeTheFirst) {
+TEST_F(Process, EnvironmentReadings) {
   EXPECT_EQ(ctx.temperature, 30000);
   EXPECT_EQ(ctx.humidity, 30000);
   EXPECT_EQ(ctx.pressure, 0);
+  struct Case {
+    int32_t env[3];
+    bool fromEnvironment;
+    int32_t temperature, humidity, pressure;
+  };
+  BasisMeasurement basis{};
+  basis.values[BASIS_TEMPERATURE] = 21;
+  basis.values[BASIS_HUMIDITY] = 40;
+  const Case cases[] = {
+      {{23, 45, 0}, true, 23, 45, 1},  {{23, 45, -7}, true, 23, 45, 1}, {{24, 50, 1013}, true, 24, 50, 1013},
+      {{0, 0, 0}, false, 21, 40, 0},
+  };
+  for (const Case& c : cases) {
+    MainLoopStoreEnvironment(&ctx, c.fromEnvironment ? c.env : nullptr, c.fromEnvironment ? nullptr : &basis);
+    EXPECT_EQ(ctx.temperature, c.temperature);
+    EXPECT_EQ(ctx.humidity, c.humidity);
+    EXPECT_EQ(ctx.pressure, c.pressure);
+  }
+  MainLoopStoreEnvironment(&ctx, nullptr, nullptr);
+  EXPECT_EQ(ctx.temperature, 21) << "no reading changes nothing";
 }
 
 TEST_F(Process, StartUpInItsOrder) {

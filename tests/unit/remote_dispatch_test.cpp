@@ -1,0 +1,170 @@
+// Remote dispatch: the control commands (local and remote mode, "E", EUT power and variac arguments), the
+// identity and test-mode commands, the measurements outside a run, and what a failure leaves in the ring
+// and on the top line.
+#include "execution/remote_dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/context.h"
+#include "core/format.h"
+#include "execution/remote_global.h"
+#include "execution/remote_link.h"
+#include "execution/remote_parser.h"
+#include "tests/unit/core_root.h"
+
+namespace {
+
+class RemoteDispatch : public CoreRoot {
+ protected:
+  ControllerContext ctx{};
+  RemoteRequest req{};
+
+  void SetUp() override {
+    CoreRoot::SetUp();
+    LogReInit();
+    ctx = ControllerContext{};
+    ctx.menu = 1;
+    RemoteResetDescriptions();
+    req = RemoteRequest{};
+    req.result = '0';
+  }
+
+  // Parses a line as the message polling does (flags of the context), then leaves the request ready.
+  int Parse(const std::string& line) {
+    char text[REMOTE_TEXT_SIZE];
+    Format(text, sizeof text, "%s", line.c_str());
+    int32_t code = 0;
+    const int parsed = RemoteReadCommand(text, &code, req.argument, ctx.flags);
+    req.code = code;
+    return parsed;
+  }
+  int GenCon(const std::string& line) {
+    EXPECT_EQ(Parse(line), '0') << line;
+    req.answer[0] = '\0';
+    return RemoteGenCon(&ctx, &req);
+  }
+  int Global(const std::string& line) {
+    EXPECT_EQ(Parse(line), '0') << line;
+    req.answer[0] = '\0';
+    return RemoteGlobal(&ctx, &req);
+  }
+};
+
+TEST_F(RemoteDispatch, RemoteModeOnAndOff) {
+  ctx.flags = 0;
+  EXPECT_EQ(GenCon("REN"), '0');
+  EXPECT_EQ(ctx.flags & FLAG_REMOTE, FLAG_REMOTE);
+  EXPECT_EQ(ctx.menu, 18);
+  EXPECT_EQ(GenCon("GTL"), '0');
+  EXPECT_EQ(ctx.flags & FLAG_REMOTE, 0u);
+  EXPECT_EQ(ctx.menu, 1);
+  EXPECT_STREQ(req.answer, "");
+}
+
+TEST_F(RemoteDispatch, ErrorQueryAnswersTheLastResultOnce) {
+  ctx.flags = FLAG_REMOTE;
+  ASSERT_EQ(Parse("LV"), 'R');  // refused by the parser: the caller keeps the parse result
+  req.result = 'R';
+  EXPECT_EQ(GenCon("E?"), '0');
+  EXPECT_STREQ(req.answer, "R");
+  EXPECT_EQ(req.result, '0');
+  EXPECT_EQ(GenCon("E?"), '0');
+  EXPECT_STREQ(req.answer, "0");
+}
+
+TEST_F(RemoteDispatch, PowerAndVariacArgumentsMustBeNumbers) {
+  ctx.flags = FLAG_REMOTE;
+  for (const char* line : {"PON abc", "PON", "PON 1.5", "PON 1x", "PON 5", "PON -1", "PON 99999999999",
+                           "PSV abc", "PSV -5", "PSV", "PSV 12 V"}) {
+    EXPECT_EQ(GenCon(line), '3') << line;
+    EXPECT_STREQ(req.answer, "") << line;
+  }
+  // EUT power is off: "PON?" answers 0.
+  EXPECT_EQ(GenCon("PON?"), '0');
+  EXPECT_STREQ(req.answer, "0");
+}
+
+TEST_F(RemoteDispatch, NumberArguments) {
+  struct Case {
+    const char* text;
+    int integer;  // -999: not an integer
+    bool number;
+  } cases[] = {
+      {"12", 12, true},   {" 12 ", 12, true}, {"-3", -3, true},  {"241", 241, true}, {"1.5", -999, true},
+      {"1,5", -999, false}, {"abc", -999, false}, {"", -999, false}, {"12abc", -999, false},
+      {"nan", -999, false}, {"inf", -999, false}, {"1e999", -999, false}, {"2147483648", -999, true},
+  };
+  for (const Case& c : cases) {
+    int v = -999;
+    EXPECT_EQ(RemoteArgumentInteger(c.text, &v), c.integer != -999) << c.text;
+    if (c.integer != -999) {
+      EXPECT_EQ(v, c.integer) << c.text;
+    }
+    EXPECT_EQ(RemoteArgumentNumber(c.text), c.number) << c.text;
+  }
+}
+
+TEST_F(RemoteDispatch, IdentityQueries) {
+  Format(PACKET_VERSION, sizeof PACKET_VERSION, "1.47");
+  Format(SERIALNB, sizeof SERIALNB, "1234");
+  Format(DEVICE_FULL_NAME, sizeof DEVICE_FULL_NAME, "Lab unit A");
+  struct Case {
+    const char* line;
+    int result;
+    const char* answer;
+  } cases[] = {
+      {"ID?", '0', "NEB-7200 1.47"}, {"idn?", '0', "NEB-7200 1.47"}, {"SIN?", '0', "1234"},
+      {"FID?", '0', "Lab unit A"},   {"ID", '1', ""},                 {"SIN", '1', ""},
+      {"FID 1", '1', ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Global(c.line), c.result) << c.line;
+    EXPECT_STREQ(req.answer, c.answer) << c.line;
+  }
+}
+
+TEST_F(RemoteDispatch, TestModeSelection) {
+  ctx.flags = FLAG_REMOTE;
+  EXPECT_EQ(Global("TST SURGE"), '0');
+  EXPECT_EQ(ctx.testMode, 3);
+  EXPECT_EQ(ctx.menu, 18);
+  EXPECT_EQ(Global("TST?"), '0');
+  EXPECT_STREQ(req.answer, "surge");
+  EXPECT_EQ(Global("TST nothing"), '3');
+  EXPECT_EQ(ctx.testMode, 3);
+}
+
+TEST_F(RemoteDispatch, MeasurementsOutsideARunAndFailures) {
+  ctx.flags = FLAG_REMOTE;
+  ctx.screen.popup = 0x21FF;
+  struct Case {
+    const char* line;
+    int result;
+  } cases[] = {{"M", '0'}, {"ST?", '0'}, {"LN", '0'}, {"V", '0'}, {"I?", '0'}, {"VPK", '0'}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(Parse(c.line), '0') << c.line;
+    ctx.screen.topMessage = 0;
+    EXPECT_EQ(RemoteCommand(&ctx, &req, 7), c.result) << c.line;
+    EXPECT_EQ(req.result, c.result);
+    EXPECT_EQ(ctx.screen.topMessage, 0) << c.line;
+  }
+  // A command that answers only during a run, and a parameter the current mode does not know.
+  ctx.testMode = 0;
+  for (const char* line : {"LC", "VNOM 230"}) {
+    ctx.flags = FLAG_REMOTE | FLAG_RUNNING;
+    Parse(line);
+    ctx.flags = FLAG_REMOTE;
+    ctx.screen.topMessage = 0;
+    EXPECT_EQ(RemoteCommand(&ctx, &req, 7), '1') << line;
+    EXPECT_EQ(req.result, '1');
+    EXPECT_EQ(ctx.screen.topMessage % 1000, 12);  // the menu rebuilt in remote mode already shows it
+    char ring[REMOTE_RING_WIDTH];
+    RemoteGetDescription(0, ring);
+    EXPECT_STREQ(ring + 19, "Command error      ") << line;
+  }
+}
+
+}  // namespace
