@@ -82,6 +82,9 @@ TEST(Bus, AFullInstrumentIsFoundAndItsExtensionsArePolled) {
   EXPECT_GE(CountStarting(requests, "A0 CALIB 2"), 1) << unit.BusLog();
   EXPECT_GE(CountStarting(requests, "A0 SEND S[0A]2C[0A]1"), 1) << unit.BusLog();
   EXPECT_GE(CountStarting(requests, "A0 SEND F[0A]5"), 1) << unit.BusLog();
+  // The identity it holds (serial 17, name LAB) is what the controller introduces itself with afterwards.
+  EXPECT_EQ(CountStarting(requests, "40 INIT NEB7200[0A]0000"), 1) << unit.BusLog();
+  EXPECT_GE(CountStarting(requests, "50 INIT NEB7200 LAB[0A]0017"), 1) << unit.BusLog();
   const Lines action = ReadLines(unit.At("yaffs/home/log/action"));
   EXPECT_EQ(CountEnding(action, "Slave is connected (SlavesPolling) SlaveNb: 5"), 1) << unit.ActionLog();
   EXPECT_EQ(CountEnding(action, "Slave is connected (SlavesPolling) SlaveNb: 7"), 1) << unit.ActionLog();
