@@ -173,4 +173,5 @@ TEST(HostSafety, ControllerSettingTheClockFromThePanelIsRecordedOnly) {
   EXPECT_EQ(record[static_cast<size_t>(FindLine(record, "date -u "))].substr(0, 22), "date -u 010100002030.0");
   EXPECT_NE(CurrentYear(), 2030) << "the host clock was set";
   EXPECT_LT(clock.DriftSeconds(), 30) << "the host clock was moved";
+  EXPECT_EQ(unit.Sim()->ViolationCount(), 0) << unit.Violations();
 }

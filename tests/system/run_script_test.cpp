@@ -119,6 +119,7 @@ TEST_F(RunScript, StartsTheUnitAndStopsEverythingOnSigterm) {
   EXPECT_GT(first.sim, 0);
   EXPECT_GT(first.controllerGroup, 0);
   EXPECT_GT(first.httpd, 0);
+  EXPECT_EQ(unit.Violations(), "");
 
   // A second launcher on the running root is refused and leaves the running unit alone.
   Launch refused = Start();
