@@ -12,25 +12,27 @@
 #   --build-dir DIR    use the programs already built in DIR (also NEB_BUILD_DIR), build nothing
 #   --no-build         use the programs in build/run as they are
 set -euo pipefail
+caller=$(pwd)
 cd "$(dirname "$0")"
-src=$(pwd -P)
+# Folders and files given on the command line are relative to where run.sh was started.
+from_caller() { case "$1" in /*) printf '%s' "$1" ;; *) printf '%s/%s' "$caller" "$1" ;; esac; }
 
 root=build/unit
 port=8080
 scenario=full
 headless=0
-build_dir=${NEB_BUILD_DIR:-}
+build_dir=${NEB_BUILD_DIR:+$(from_caller "$NEB_BUILD_DIR")}
 no_build=0
 [ -n "$build_dir" ] && no_build=1
 
 usage() { sed -n '6,13s/^# \{0,1\}//p' "$0" >&2; exit "${1:-1}"; }
 while [ $# -gt 0 ]; do
   case "$1" in
-    --root) [ $# -ge 2 ] || usage; root=$2; shift 2 ;;
+    --root) [ $# -ge 2 ] || usage; root=$(from_caller "$2"); shift 2 ;;
     --http-port) [ $# -ge 2 ] || usage; port=$2; shift 2 ;;
     --scenario) [ $# -ge 2 ] || usage; scenario=$2; shift 2 ;;
     --headless) headless=1; shift ;;
-    --build-dir) [ $# -ge 2 ] || usage; build_dir=$2; no_build=1; shift 2 ;;
+    --build-dir) [ $# -ge 2 ] || usage; build_dir=$(from_caller "$2"); no_build=1; shift 2 ;;
     --no-build) no_build=1; shift ;;
     -h | --help) usage 0 ;;
     *) echo "run.sh: unknown option $1" >&2; usage ;;
@@ -44,7 +46,7 @@ if [ "$port" -lt 1 ] || [ "$port" -gt 65535 ]; then
   exit 1
 fi
 # A scenario file is passed to the simulator by its full path (it runs elsewhere).
-if [ -f "$scenario" ]; then scenario=$(cd "$(dirname "$scenario")" && pwd -P)/$(basename "$scenario"); fi
+if [ -f "$(from_caller "$scenario")" ]; then scenario=$(from_caller "$scenario"); fi
 
 . scripts/deps.sh
 neb_install_deps
@@ -54,7 +56,8 @@ if [ "$no_build" -eq 0 ]; then
   echo "Building into $build_dir ..."
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNEB_SANITIZE=OFF >/dev/null
   targets=(nebm7200 unitsim)
-  if ninja -C "$build_dir" -t targets all 2>/dev/null | grep -q '^vestra:'; then targets+=(vestra); fi
+  all_targets=$(ninja -C "$build_dir" -t targets all 2>/dev/null || true)
+  case "$all_targets" in *$'\n'vestra:* | vestra:*) targets+=(vestra) ;; esac
   cmake --build "$build_dir" --target "${targets[@]}" -j "$(nproc)"
 fi
 [ -d "$build_dir" ] || { echo "run.sh: no build folder $build_dir" >&2; exit 1; }
@@ -71,7 +74,6 @@ root=$(cd "$root" && pwd -P)
 run=$root/var/run
 mkdir -p "$run"
 
-# One launcher per root: another one still running owns the ports and the links.
 # Whether a process (pid) or a process group (-pgid) still runs; zombies count as ended, since a killed
 # orphan may wait long for a reaper.
 alive() {
@@ -92,6 +94,7 @@ alive() {
   return 1
 }
 cmdline() { tr '\0' ' ' 2>/dev/null <"/proc/$1/cmdline" || true; }
+# One launcher per root: another one still running owns the ports and the links.
 previous=$(cat "$run/run.pid" 2>/dev/null || true)
 if alive "$previous" && case "$(cmdline "$previous")" in *run.sh*) true ;; *) false ;; esac; then
   echo "run.sh: the unit in $root is already running (process $previous)" >&2
@@ -100,9 +103,24 @@ fi
 echo $$ >"$run/run.pid"
 
 # What a previous run left behind when it was killed: its processes and the simulator's links and FIFO.
-stop_group() {  # process group id
-  local g=$1 i
+# Whether a live member of process group g has a command line holding what (so a reused id is left alone).
+group_has() {
+  local g=$1 what=$2 f line pid
+  for f in /proc/[0-9]*/stat; do
+    read -r line 2>/dev/null <"$f" || continue
+    pid=${f#/proc/}
+    pid=${pid%/stat}
+    set -- ${line##*) }
+    if [ "$1" != Z ] && [ "$3" = "$g" ]; then
+      case "$(cmdline "$pid")" in *"$what"*) return 0 ;; esac
+    fi
+  done
+  return 1
+}
+stop_group() {  # process group id, text a member's command line must hold
+  local g=$1 what=$2 i
   alive "-$g" || return 0
+  group_has "$g" "$what" || return 0
   kill -TERM -- "-$g" 2>/dev/null || true
   for i in $(seq 50); do alive "-$g" || return 0; sleep 0.1; done
   kill -KILL -- "-$g" 2>/dev/null || true
@@ -119,7 +137,7 @@ read_id() { local v; v=$(cat "$1" 2>/dev/null || true); case "$v" in '' | *[!0-9
 stop_all() {
   local id
   id=$(read_id "$run/unitsim.pid"); [ -n "$id" ] && stop_pid "$id" "--root $root"
-  id=$(read_id "$run/nebm7200.pgid"); [ -n "$id" ] && stop_group "$id"
+  id=$(read_id "$run/nebm7200.pgid"); [ -n "$id" ] && stop_group "$id" "nebm7200"
   id=$(read_id "$run/httpd.pid"); [ -n "$id" ] && stop_pid "$id" "-h $root/yaffs/home/ext/www"
   rm -f "$run/unitsim.pid" "$run/nebm7200.pgid" "$run/httpd.pid"
 }
@@ -140,6 +158,11 @@ trap 'finish 0' INT TERM
 trap 'finish $?' EXIT
 stop_all
 rm -f "$root/dev/ttyS1" "$root/dev/ttyS2" "$root/dev/pc" "$root/sim/control"
+# The web server could not bind a port that another program holds.
+if (exec 4<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+  echo "run.sh: port $port on 127.0.0.1 is in use; choose another with --http-port N" >&2
+  exit 1
+fi
 
 unit/lay-root.sh "$root" "$build_dir"
 
@@ -148,7 +171,7 @@ unit/lay-root.sh "$root" "$build_dir"
 sim_args=(--root "$root" --scenario "$scenario")
 [ "$headless" -eq 1 ] && sim_args+=(--headless)
 exec 3<&0
-"$build_dir/unitsim" "${sim_args[@]}" <&3 2>>"$run/unitsim.log" &
+NEB_HTTP_PORT=$port "$build_dir/unitsim" "${sim_args[@]}" <&3 2>>"$run/unitsim.log" &
 sim_pid=$!
 echo "$sim_pid" >"$run/unitsim.pid"
 for _ in $(seq 100); do

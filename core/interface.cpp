@@ -30,7 +30,20 @@ int DefaultPanelReceive(char* dst) {
   uint8_t length = 0;
   return P3Receive(SlaveGetId(PANEL_FAMILY), dst, &length) == 1 ? 1 : 0;
 }
-int DefaultPanelSend(const char* text) { return P3Send(SlaveGetId(PANEL_FAMILY), text); }
+// Without a panel (no address) every text of every screen fails: that failure repeats, so it is logged at
+// the first send only. A panel that is there has each failed send logged.
+int PANEL_SEND_ABSENT = 0;
+int PANEL_STATUS_FAILING = 0;  // the panel's last status request failed (LCDAskStatus)
+int DefaultPanelSend(const char* text) {
+  const int address = SlaveGetId(PANEL_FAMILY);
+  if (address != 0) {
+    PANEL_SEND_ABSENT = 0;
+    return P3Send(address, text);
+  }
+  if (!PANEL_SEND_ABSENT) P3Send(0, text);  // sends nothing, logs the send-failure lines
+  PANEL_SEND_ABSENT = 1;
+  return 0;
+}
 int DefaultWebSend(const char* text) { return ServerSetVestra(text, nullptr); }
 
 int Clamp100(int v) { return v < 0 ? 0 : v > 100 ? 100 : v; }
@@ -70,10 +83,17 @@ InterfaceCalls INTERFACE_CALLS = {RemotePolling, RemoteReadCommand, ServerGetVes
 
 int LCDP3Send(const char* text) { return INTERFACE_CALLS.panelSend(text) == 1 ? 1 : 0; }
 
+// The panel is asked in every pass: a failure is logged when it starts and once more when it ends, so an
+// absent or silent panel does not flood the log.
 int LCDAskStatus(char* buffer) {
-  if (INTERFACE_CALLS.panelStatus(buffer) == 1) return 1;
+  if (INTERFACE_CALLS.panelStatus(buffer) == 1) {
+    if (PANEL_STATUS_FAILING) Log("Status received again (LCDAskStatus)", 2);
+    PANEL_STATUS_FAILING = 0;
+    return 1;
+  }
   buffer[0] = '\0';
-  Log("No Status (LCDAskStatus)", 2);
+  if (!PANEL_STATUS_FAILING) Log("No Status (LCDAskStatus)", 2);
+  PANEL_STATUS_FAILING = 1;
   return 0;
 }
 

@@ -235,7 +235,7 @@ constexpr auto TI = std::to_array<const char*>({
     EN,
     EN,
     "     Page    /%-3d",
-    "ERREUR DISTANCE!",
+    "ERREUR A DISTANCE",
     EN,
     EN,
     EN,

@@ -23,12 +23,8 @@ constexpr size_t PATH_LIMIT = 100;  // longer paths are refused, never cut (a cu
 
 // A path of the board as the platform keeps it (below the unit root on a host); relative paths and
 // arguments that are no absolute paths come back as they are.
-// A path a caller has already mapped (it starts with the unit root) is taken as it is.
 void MapPath(const char* path, char* out, size_t size) {
-  const char* root = PlatformRoot();
-  size_t rootLength = strlen(root);
-  bool mapped = rootLength > 0 && path != nullptr && strncmp(path, root, rootLength) == 0 && path[rootLength] == '/';
-  if (path != nullptr && path[0] == '/' && !mapped) {
+  if (path != nullptr && path[0] == '/') {
     PlatformPath(path, out, size);
   } else {
     CopyText(out, size, path);

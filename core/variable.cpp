@@ -20,8 +20,6 @@
 #include "execution/remote_parser.h"
 #include "core/tools.h"
 
-const char* RemoteGetCommandString(int32_t code);
-
 namespace {
 
 constexpr char VERSION_FILE[] = "var/version";
@@ -450,7 +448,16 @@ int Variable2RemoteCommand(const Variable* v, char* line, size_t size) {
   if (v == nullptr || v->remoteId == 0) return 0;
   const char* header = RemoteGetCommandString(v->remoteId);
   if (header == nullptr || header[0] == '\0') return 0;
-  Format(line, size, "%s %s", header, v->text);
+  // A setup file holds one line per record, and a cut line would set another value: neither a line
+  // break nor a cut reaches it.
+  char text[VARIABLE_TEXT_SIZE];
+  CopyText(text, v->text);
+  BlankControlBytes(text);
+  const int n = Format(line, size, "%s %s", header, text);
+  if (n <= 0 || static_cast<size_t>(n) != strlen(header) + 1 + strlen(text)) {
+    line[0] = '\0';
+    return 0;
+  }
   return 1;
 }
 

@@ -124,13 +124,15 @@ bool PortOpen(int port) {
   return connect(s.fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
 }
 
-bool HttpGet(int port, const std::string& target, std::string* response, milliseconds timeout) {
+namespace {
+
+// One HTTP/1.0 request on 127.0.0.1:port, read to the server's close.
+bool HttpExchange(int port, const std::string& request, std::string* response, milliseconds timeout) {
   response->clear();
   Fd s(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (s.fd < 0) return false;
   sockaddr_in a = Loopback(port);
   if (connect(s.fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return false;
-  const std::string request = "GET " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
   if (send(s.fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) return false;
   const auto end = Clock::now() + timeout;
   char buf[4096];
@@ -145,6 +147,21 @@ bool HttpGet(int port, const std::string& target, std::string* response, millise
     response->append(buf, static_cast<size_t>(n));
   }
   return response->compare(0, 5, "HTTP/") == 0;
+}
+
+}  // namespace
+
+bool HttpGet(int port, const std::string& target, std::string* response, milliseconds timeout) {
+  return HttpExchange(port, "GET " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n", response, timeout);
+}
+
+bool HttpPost(int port, const std::string& target, const std::string& body, std::string* response,
+              milliseconds timeout) {
+  return HttpExchange(port,
+                      "POST " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\n"
+                      "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                          std::to_string(body.size()) + "\r\n\r\n" + body,
+                      response, timeout);
 }
 
 pid_t StartChild(const ChildOptions& options) {
@@ -367,7 +384,7 @@ int UnitRoot::StartController() { return StartController(ControllerOptions{}); }
 int UnitRoot::StartController(const ControllerOptions& options) {
   if (!Ok()) return -1;
   ChildOptions o;
-  o.argv = {Home() + "/nebm7200"};
+  o.argv = {"./nebm7200"};  // as on the board: started in its working directory
   o.cwd = Home();
   o.unsetEnv = {"NEB_UNIT_ROOT", "NEB_HTTP_PORT"};
   if (options.withRoot) o.setEnv.push_back("NEB_UNIT_ROOT=" + path_);

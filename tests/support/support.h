@@ -4,6 +4,18 @@
 // Nothing here links or includes the controller's code: the system tests see the controller only as its
 // peers do (bus, panel, files, web). Everything a UnitRoot starts is stopped in its destructor, also when
 // a test fails, so no process outlives its test.
+//
+//   nebtest::UnitRoot unit;                       // fresh root laid by unit/lay-root.sh from this build
+//   ASSERT_TRUE(unit.Ok()) << unit.Error();
+//   ASSERT_TRUE(unit.StartSimInProcess());        // or unit.StartSim() for the unitsim program
+//   ASSERT_EQ(unit.StartController(), 0) << unit.ControllerOutput();
+//   ASSERT_TRUE(nebtest::WaitFor([&] { return unit.ActionLog().find("] Initialize") != std::string::npos; },
+//                                std::chrono::seconds(30)));
+//   unit.Sim()->PressKey("F1");                   // the simulator's own calls drive the panel and faults
+//   std::string page;
+//   ASSERT_TRUE(nebtest::HttpGet(unit.HttpPort(), "/vestra.cgi?VERSION", &page));
+//
+// A failed test keeps its root (the path is printed); NEB_KEEP_ROOT=1 keeps every root; TMPDIR moves them.
 #pragma once
 
 #include <sys/types.h>
@@ -45,6 +57,9 @@ bool PortOpen(int port);
 // One HTTP/1.0 GET of target ("/", "/vestra.cgi?STAT") from 127.0.0.1:port; the whole response (status
 // line, headers, body) into response. False when no complete response came within timeout.
 bool HttpGet(int port, const std::string& target, std::string* response, milliseconds timeout = milliseconds(5000));
+// The same as a POST of body (form-encoded, with its length).
+bool HttpPost(int port, const std::string& target, const std::string& body, std::string* response,
+              milliseconds timeout = milliseconds(5000));
 
 // A program started as a child process.
 struct ChildOptions {

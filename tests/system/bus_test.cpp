@@ -1,6 +1,8 @@
 // The instrument bus end to end: the real controller against a full simulated instrument and against an
 // empty bus, judged from what the simulator saw on the bus and from the controller's logs.
 #include <chrono>
+#include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,20 @@ int CountEnding(const Lines& lines, const std::string& suffix) {
   return n;
 }
 
+// The text logged most often (without time and address) and how often; a failure that repeats in every
+// pass would be there hundreds of times.
+std::pair<std::string, int> MostRepeated(const Lines& lines) {
+  std::map<std::string, int> count;
+  for (const auto& l : lines) {
+    size_t at = l.find("] ");
+    ++count[at == std::string::npos ? l : l.substr(at + 2)];
+  }
+  std::pair<std::string, int> most{"", 0};
+  for (const auto& [text, n] : count)
+    if (n > most.second) most = {text, n};
+  return most;
+}
+
 // The bus addresses in the order of their first INIT.
 std::string InitOrder(const Lines& requests) {
   std::string order;
@@ -66,6 +82,9 @@ TEST(Bus, AFullInstrumentIsFoundAndItsExtensionsArePolled) {
   EXPECT_GE(CountStarting(requests, "A0 CALIB 2"), 1) << unit.BusLog();
   EXPECT_GE(CountStarting(requests, "A0 SEND S[0A]2C[0A]1"), 1) << unit.BusLog();
   EXPECT_GE(CountStarting(requests, "A0 SEND F[0A]5"), 1) << unit.BusLog();
+  // The identity it holds (serial 17, name LAB) is what the controller introduces itself with afterwards.
+  EXPECT_EQ(CountStarting(requests, "40 INIT NEB7200[0A]0000"), 1) << unit.BusLog();
+  EXPECT_GE(CountStarting(requests, "50 INIT NEB7200 LAB[0A]0017"), 1) << unit.BusLog();
   const Lines action = ReadLines(unit.At("yaffs/home/log/action"));
   EXPECT_EQ(CountEnding(action, "Slave is connected (SlavesPolling) SlaveNb: 5"), 1) << unit.ActionLog();
   EXPECT_EQ(CountEnding(action, "Slave is connected (SlavesPolling) SlaveNb: 7"), 1) << unit.ActionLog();
@@ -116,6 +135,10 @@ TEST(Bus, AnEmptyBusStartsAndLogsEachAbsentModuleOnce) {
   EXPECT_LE(CountEnding(error, "No Reception (BasisModuleP3Receive)"), 1) << unit.ErrorLog();
   EXPECT_EQ(CountEnding(error, "NO FRONT detected (SlavesInitBegin)...."), 1) << unit.ErrorLog();
   EXPECT_EQ(CountEnding(error, "Can not get Full name(BasisModuleGetNebFID)"), 1) << unit.ErrorLog();
+  // The absent panel too: its status (asked in every pass) and its texts (sent with every screen).
+  EXPECT_EQ(CountEnding(error, "No Status (LCDAskStatus)"), 1) << unit.ErrorLog();
+  // Nothing else is logged in every pass: the most repeated lines are the panel's five firmware loads.
+  EXPECT_LE(MostRepeated(error).second, 5) << MostRepeated(error).first << "\n" << unit.ErrorLog();
   const Lines action = ReadLines(unit.At("yaffs/home/log/action"));
   EXPECT_EQ(CountEnding(action, "(SlavesPolling) SlaveNb: 5"), 0) << unit.ActionLog();
   EXPECT_TRUE(GroupAlive(unit.ControllerGroup())) << unit.ControllerOutput();

@@ -17,6 +17,7 @@
 #include "tests/support/support.h"
 
 using namespace nebtest;
+using std::chrono::seconds;
 
 namespace {
 
@@ -153,4 +154,24 @@ TEST(HostSafety, FtpgetReachesOnlyLoopback) {
     EXPECT_EQ(r.output.find("only a loopback server"), std::string::npos) << host << ": " << r.output;
   }
   EXPECT_FALSE(FileExists(unit.At("yaffs/home/local")));
+}
+
+// The whole path: the panel reports a clock of 1 January 2030, the controller sets the system clock from
+// it through busybox "date", and the host clock stays where it was.
+TEST(HostSafety, ControllerSettingTheClockFromThePanelIsRecordedOnly) {
+  UnitRoot unit;
+  ASSERT_TRUE(unit.Ok()) << unit.Error();
+  ASSERT_NE(CurrentYear(), 2030);
+  const ClockPair clock;
+  ASSERT_TRUE(unit.StartSimInProcess()) << unit.Error();
+  ASSERT_EQ(unit.Sim()->SetClock(1, 1, 30, 0, 0, 0), 1);
+  ASSERT_EQ(unit.StartController(), 0) << unit.ControllerOutput();
+
+  ASSERT_TRUE(WaitFor([&] { return FindLine(unit.RecordLines(), "date -u 0101000020") >= 0; }, seconds(30)))
+      << unit.Record();
+  auto record = unit.RecordLines();
+  EXPECT_EQ(record[static_cast<size_t>(FindLine(record, "date -u "))].substr(0, 22), "date -u 010100002030.0");
+  EXPECT_NE(CurrentYear(), 2030) << "the host clock was set";
+  EXPECT_LT(clock.DriftSeconds(), 30) << "the host clock was moved";
+  EXPECT_EQ(unit.Sim()->ViolationCount(), 0) << unit.Violations();
 }

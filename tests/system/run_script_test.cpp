@@ -1,7 +1,11 @@
 // The launcher: "./run.sh --headless --root DIR --http-port N" (pointed at this build's programs) brings the
 // unit up, SIGTERM leaves none of its processes, and later starts on the same root work, also after a
 // launcher that was killed outright and left its processes, links, FIFO and pid files behind.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -72,13 +76,31 @@ class RunScript : public ::testing::Test {
   }
 
   void TearDown() override {
+    ReleasePort();
     // Whatever a failed test left: the launchers' groups, then what their pid files name.
     for (pid_t p : launches) StopGroup(p);
     pid_t g = IdFromFile(unit.At("var/run/nebm7200.pgid"));
     if (g > 0) StopGroup(g);
   }
 
+  // A listening socket on 127.0.0.1:port, as another program on the machine would hold it.
+  bool HoldPort(int port) {
+    held = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int one = 1;
+    setsockopt(held, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return held >= 0 && bind(held, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(held, 4) == 0;
+  }
+  void ReleasePort() {
+    if (held >= 0) close(held);
+    held = -1;
+  }
+
   std::vector<pid_t> launches;
+  int held = -1;
   int recordBefore = 0;
 };
 
@@ -97,11 +119,35 @@ TEST_F(RunScript, StartsTheUnitAndStopsEverythingOnSigterm) {
   EXPECT_GT(first.sim, 0);
   EXPECT_GT(first.controllerGroup, 0);
   EXPECT_GT(first.httpd, 0);
-  kill(first.script, SIGTERM);
+  EXPECT_EQ(unit.Violations(), "");
+
+  // A second launcher on the running root is refused and leaves the running unit alone.
+  Launch refused = Start();
   int status = 0;
+  ASSERT_TRUE(WaitChild(refused.script, seconds(20), &status));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_NE(ReadFile(unit.At("run.out")).find("already running"), std::string::npos);
+  EXPECT_TRUE(ProcessAlive(first.sim));
+  EXPECT_TRUE(GroupAlive(first.controllerGroup));
+
+  kill(first.script, SIGTERM);
   ASSERT_TRUE(WaitChild(first.script, seconds(20), &status)) << ReadFile(unit.At("run.out"));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   ExpectNoneLeft(first);
+
+  // A port that another program holds is refused before anything starts.
+  {
+    UnitRoot other;
+    ChildOptions o;
+    o.argv = {"/bin/bash", SourcePath("run.sh"), "--headless", "--root", other.Path(), "--http-port",
+              std::to_string(unit.HttpPort()), "--build-dir", BinaryPath("")};
+    o.outPath = other.At("run.out");
+    ASSERT_TRUE(HoldPort(unit.HttpPort()));
+    EXPECT_EQ(RunChild(o, seconds(30)), 1);
+    ReleasePort();
+    EXPECT_NE(ReadFile(other.At("run.out")).find("in use"), std::string::npos) << ReadFile(other.At("run.out"));
+    EXPECT_FALSE(FileExists(other.At("dev/ttyS2")));
+  }
 
   // Second start on the same root, then the launcher is killed outright: its processes run on and its
   // links, FIFO and pid files stay behind.

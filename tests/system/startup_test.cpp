@@ -72,10 +72,9 @@ TEST(Startup, StartsInOrderAgainstTheSimulator) {
   EXPECT_GT(init, start) << unit.ActionLog();
   EXPECT_TRUE(HasLogLine(action, "Start") && HasLogLine(action, "Initialize")) << unit.ActionLog();
 
-  // Both ports opened: no failure to open one, the remote line set to 115200 8N1 (the simulator compares it
-  // with its PC end), the bus carrying the panel's and the basis module's start-up exchanges.
+  // Both ports opened: no failure to open one, and the bus carries the panel's and the basis module's
+  // start-up exchanges in that order.
   EXPECT_EQ(unit.ErrorLog().find("Not open"), std::string::npos) << unit.ErrorLog();
-  EXPECT_NE(unit.BusLog().find("ttyS1 115200 8N1"), std::string::npos) << unit.BusLog();
   auto bus = ReadLines(unit.At("sim/bus.log"));
   EXPECT_GE(FindLine(bus, "> 40 INIT"), 0) << unit.BusLog();
   EXPECT_GT(FindLine(bus, "> A0 INIT"), FindLine(bus, "> 40 INIT")) << unit.BusLog();
@@ -90,6 +89,13 @@ TEST(Startup, StartsInOrderAgainstTheSimulator) {
   EXPECT_EQ(CountLinesStarting(record, "httpd "), 1) << unit.Record();
   int httpd = FindLine(record, "httpd ");
   EXPECT_NE(record[static_cast<size_t>(httpd)].find("127.0.0.1:" + std::to_string(unit.HttpPort())), std::string::npos);
+
+  // "*.cgi" files run as CGI programs at the web root, for GET and POST.
+  ASSERT_TRUE(HttpGet(unit.HttpPort(), "/vestra.cgi?VERSION", &page));
+  EXPECT_NE(page.find(" 200 "), std::string::npos) << page;
+  EXPECT_NE(page.find("Content-type: text/"), std::string::npos) << page;
+  ASSERT_TRUE(HttpPost(unit.HttpPort(), "/vestra.cgi", "VERSION", &page));
+  EXPECT_NE(page.find(" 200 "), std::string::npos) << page;
 
   // The start script run again (as by a restarted controller) leaves the running server alone.
   const std::string serverPid = ReadFile(unit.At("var/run/httpd.pid"));

@@ -237,7 +237,8 @@ TEST_F(Web, TheStatisticsFrameReachesTheStatisticsPage) {
 // script as text without running it.
 TEST_F(Web, BrowserUsesTheRemoteBox) {
   const std::string chromium = "/usr/bin/chromium";
-  if (!FileExists(chromium)) GTEST_SKIP() << "chromium is not installed";
+  // Never skipped: without the browser the test fails.
+  ASSERT_TRUE(FileExists(chromium)) << "the browser test needs Debian's chromium at " << chromium;
   // A page of the test (the system's pages that drive the box are not part of it): it loads the box in a
   // frame, and on each load fills in and submits the box's own form.
   ASSERT_TRUE(WriteFile(root_.At("yaffs/home/ext/www/box_test.html"), R"(<html><head><title>box</title></head><body>
@@ -269,7 +270,8 @@ document.getElementById('box').onload = function () {
   AnswerQueries();
   nebtest::ChildOptions o;
   o.argv = {chromium, "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-            "--disable-component-update", "--disable-sync", "--user-data-dir=" + root_.At("chromium-profile"),
+            "--disable-component-update", "--disable-sync", "--disable-quic",
+            "--user-data-dir=" + root_.At("chromium-profile"),
             "--virtual-time-budget=20000", "--dump-dom",
             "http://127.0.0.1:" + std::to_string(root_.HttpPort()) + "/box_test.html"};
   if (geteuid() == 0) o.argv.insert(o.argv.begin() + 1, "--no-sandbox");

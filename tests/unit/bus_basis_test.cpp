@@ -7,6 +7,7 @@
 #include "bus/link.h"
 #include "bus/slaves.h"
 #include "core/format.h"
+#include "core/process.h"
 #include "tests/unit/bus_peer.h"
 
 namespace {
@@ -262,6 +263,43 @@ TEST_F(BasisTest, EnvironmentReadings) {
   EXPECT_EQ(values, (std::array<int32_t, 3>{20, 90, 1}));
   EXPECT_TRUE(Logs().empty());
   EXPECT_EQ(LOG_VALID, 1);
+}
+
+// The main loop's environment step: the module's reading into the context, kept from pass to pass;
+// without it the basis module's temperature and humidity with no pressure; with neither, no change.
+TEST_F(BasisTest, EnvironmentReadingReachesTheContext) {
+  std::string env, receive;  // the replies of the two modules; "" stays silent
+  peer.responder = [&](const Bytes& request) {
+    const std::string word(request.begin() + 5, request.begin() + 10);
+    PeerReply r;
+    if (request.at(2) == 0x60 && !env.empty()) r.bytes = PeerFrame(0x60, env);
+    if (request.at(2) == 0xA0 && word == "RECEI" && !receive.empty()) r.bytes = PeerFrame(0xA0, receive);
+    if (request.at(2) == 0xA0 && word == "STAT ") r.bytes = PeerFrame(0xA0, "0 0 0 1 0 0 0");
+    return r;
+  };
+  ControllerContext ctx{};
+  ProcessContextInit(&ctx);
+  struct Step {
+    const char* env;
+    const char* receive;
+    int32_t temperature, humidity, pressure;
+  } steps[] = {
+      {"22 40 0", "", 22, 40, 1},
+      {"21", "", 21, 40, 1},  // a short reply keeps the values of the last one
+      {"", "230 50 0 9999 231 50 0 0 5 0 19 55 0", 19, 55, 0},
+      {"", "", 19, 55, 0},
+      {"23 41 1009", "", 23, 41, 1009},
+  };
+  for (const auto& s : steps) {
+    env = s.env;
+    receive = s.receive;
+    const uint32_t now = PlatformTicks();
+    MainLoopDeadlines d{now + 1000, now + 1000, now + 1000, now - 1};  // only the environment is due
+    MainLoopPass(&ctx, &d);
+    EXPECT_EQ(ctx.temperature, s.temperature) << s.env << "|" << s.receive;
+    EXPECT_EQ(ctx.humidity, s.humidity) << s.env << "|" << s.receive;
+    EXPECT_EQ(ctx.pressure, s.pressure) << s.env << "|" << s.receive;
+  }
 }
 
 }  // namespace

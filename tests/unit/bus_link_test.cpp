@@ -222,6 +222,16 @@ TEST_F(LinkTest, TraceOfATracedAddress) {
             "EXT-NEB7200 F to Main:\tACK\n"
             "Main to EXT-NEB7200 F (90):\tSNSTAT :\n"
             "Not NEBM7200 (00) to Main:\t\nCharNumber= 00\n\n");
+
+  // A repeated INIT: the request is traced once, each answer.
+  Silent();
+  Reply(PeerFrame(0x90, "3.02"));
+  testing::internal::CaptureStdout();
+  P2(0x90, "x", '0', nullptr, nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Main to EXT-NEB7200 F (90):\tSNINIT :x\n"
+            "Not NEBM7200 (00) to Main:\t\nCharNumber= 00\n\n"
+            "EXT-NEB7200 F (90) to Main:\t3.02\nCharNumber= 05\n\n");
 }
 
 TEST_F(LinkTest, AddressZeroSendsAndLogsNothing) {

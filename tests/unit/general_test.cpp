@@ -1,8 +1,13 @@
 // The general settings table and the settings files of every table.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/general.h"
 #include "core/iface_deps.h"
@@ -117,6 +122,45 @@ TEST_F(GeneralTest, AWrongLineIsRefusedAndRepairedAtTheNextSave) {
   EXPECT_EQ(repaired[5], "6 49 1 0 20 6 9");
 }
 
+// The lookup of the test mode's table in a child that dies once its settings file is written out and
+// before the file takes its name.
+Variable* LookupThenDie(int id) {
+  if (id == 130) {
+    fflush(nullptr);
+    kill(getpid(), SIGKILL);
+  }
+  return doubles::FakeGetVariable(id);
+}
+
+TEST_F(GeneralTest, AProcessKilledBetweenWriteAndRenameLeavesTheOldFile) {
+  GetVariables();
+  VariableSetValue(&doubles::MODE->vars[0], nullptr, 44, 0.0f);
+  ASSERT_EQ(SetVariables(), 1);
+  const auto saved = ReadLines("var/eft");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rows[0].getVariable = LookupThenDie;
+    VariableSetValue(&doubles::MODE->vars[0], nullptr, 77, 0.0f);
+    SetVariables();
+    _exit(0);  // not reached
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  // The new values stand in the temporary file only; the settings file is the old one, whole.
+  const auto partial = ReadLines("var/eft.tmp");
+  ASSERT_EQ(partial.size(), 29u);
+  EXPECT_EQ(partial[0], "101 49 1 0 100 0 77");
+  EXPECT_EQ(ReadLines("var/eft"), saved);
+  GetVariables();
+  EXPECT_EQ(doubles::MODE->vars[0].intValue, 44);
+  // The next orderly stop writes over the leftover and renames it.
+  ASSERT_EQ(SetVariables(), 1);
+  EXPECT_NE(access("var/eft.tmp", F_OK), 0);
+  EXPECT_EQ(ReadLines("var/eft"), saved);
+}
+
 TEST_F(GeneralTest, APowerCutDuringTheWriteLeavesTheOldFileReadable) {
   GetVariables();
   VariableSetValue(GeneralGetVariable(6), nullptr, 12, 0.0f);
@@ -158,6 +202,49 @@ TEST_F(GeneralTest, ResetsBringTheDefaultsBackInMemoryOnly) {
   EXPECT_STREQ(GeneralGetVariable(25)->text, "-");
   EXPECT_EQ(doubles::MODE->vars[0].intValue, 5);
   EXPECT_EQ(ReadLines("var/general"), saved);
+}
+
+// The factory reset's folder work, with a unit root whose busybox runs only rm and cp (on the scratch
+// folder, the working directory).
+class FactoryReset : public GeneralTest {
+ protected:
+  void SetUp() override {
+    GeneralTest::SetUp();
+    char cwd[512];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    const std::string root = std::string(cwd) + "/root";
+    ASSERT_EQ(system(("mkdir -p " + root + "/bin").c_str()), 0);
+    WriteFile((root + "/bin/busybox").c_str(),
+              "#!/bin/sh\ncase \"$1\" in\n  cp|rm) a=$1; shift; exec \"$a\" \"$@\" 2>/dev/null ;;\nesac\nexit 0\n");
+    chmod((root + "/bin/busybox").c_str(), 0755);
+    setenv("NEB_UNIT_ROOT", root.c_str(), 1);
+    ASSERT_EQ(PlatformInit(), 1);
+    ASSERT_EQ(system("mkdir -p ext/www/protocols log statistics ext/config/setup ext/savelog ext/firmware"), 0);
+    for (const char* f : {"ext/www/protocols/run1.html", "log/action", "statistics/count", "ext/config/setup/mine",
+                          "ext/savelog/old", "ext/www/diagnostic.tar.gz", "ext/firmware/up7200.tar.gz.old",
+                          "ext/firmware/up_ver_old", "var/general"})
+      WriteFile(f, "x\n");
+  }
+  static bool Exists(const char* path) { return access(path, F_OK) == 0; }
+};
+
+TEST_F(FactoryReset, ReplacesTheUnitsFoldersAndLeavesTheSettingsFiles) {
+  ASSERT_EQ(system("mkdir -p ext/firmware/config/setup && echo f > ext/firmware/config/setup/factory"), 0);
+  EXPECT_EQ(ResetFactoryDefault(), 1);
+  for (const char* gone : {"ext/www/protocols/run1.html", "log/action", "statistics/count", "ext/config/setup/mine",
+                           "ext/savelog/old", "ext/www/diagnostic.tar.gz", "ext/firmware/up7200.tar.gz.old",
+                           "ext/firmware/up_ver_old"})
+    EXPECT_FALSE(Exists(gone)) << gone;
+  for (const char* folder : {"ext/www/protocols", "log", "statistics", "ext/savelog"}) EXPECT_TRUE(Exists(folder)) << folder;
+  EXPECT_TRUE(Exists("ext/config/setup/factory"));
+  EXPECT_TRUE(Exists("ext/firmware/config/setup/factory"));
+  EXPECT_EQ(ReadLines("var/general"), std::vector<std::string>{"x"});  // the defaults reach it at the next stop
+}
+
+TEST_F(FactoryReset, WithoutAFactoryConfigurationTheSetupsStay) {
+  EXPECT_EQ(ResetFactoryDefault(), 1);
+  EXPECT_TRUE(Exists("ext/config/setup/mine"));
+  EXPECT_FALSE(Exists("ext/www/protocols/run1.html"));
 }
 
 TEST_F(GeneralTest, RemoteBindingOfTheGeneralCodes) {

@@ -78,6 +78,8 @@ struct Io {
   std::deque<std::string> panelStatus;       // status replies; empty: no reply
   std::deque<std::string> panelReceive;      // edited-values replies
   int remoteError = 0;                       // a result other than 0 or 1 for the next poll
+  int32_t remoteCode = 0x1234;               // what the parser makes of every remote line
+  int remoteResult = '0';
   int statusPolls = 0;
   int receivePolls = 0;
   std::vector<std::string> panel;            // texts sent to the panel
@@ -99,9 +101,9 @@ inline int RemotePoll(char* dst) {
 }
 inline int RemoteRead(char* text, int32_t* code, char* args, uint32_t) {
   IO->parsed.push_back(text);
-  *code = 0x1234;
+  *code = IO->remoteCode;
   args[0] = '\0';
-  return '0';
+  return IO->remoteResult;
 }
 inline int WebGet(char* dst, int) {
   if (IO->web.empty()) return 0;

@@ -1,11 +1,13 @@
 // Front-panel link: polling order and skip rule, status decoding, and what is sent to which output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/interface.h"
 #include "core/menu.h"
+#include "execution/remote_parser.h"
 #include "iface_doubles.h"
 
 namespace {
@@ -50,12 +52,26 @@ TEST_F(InterfaceTest, PollingOrderAndSkipRule) {
       EXPECT_EQ(kind, c.expected[i].second) << "poll " << i;
     }
     if (c.remoteError) {
-      EXPECT_EQ(ctx.screen.topMessage, 12);
+      EXPECT_EQ(ctx.screen.topMessage % 1000, 12);  // already shown when the menu was rebuilt
     }
   }
 }
 
-TEST_F(InterfaceTest, RemoteLineParsedAndTheErrorQueryKeepsTheResult) {
+TEST_F(InterfaceTest, AMenuRequestOfTheWebIsAnsweredToTheWebAlone) {
+  io.web = {{4, ""}};
+  io.panelStatus.clear();
+  EXPECT_EQ(InterfaceGetMessage(&ctx, 3), 0);
+  EXPECT_EQ(INTERFACE_STR.source, 0);
+  EXPECT_EQ(INTERFACE_STR.kind, 0);
+  EXPECT_TRUE(io.panel.empty());
+  ASSERT_FALSE(io.webSent.empty());
+  EXPECT_EQ(io.webSent.front(), "e");
+  EXPECT_EQ(io.webSent.back(), "f");
+  EXPECT_NE(std::find(io.webSent.begin(), io.webSent.end(), "d\n1\n3\nline three"), io.webSent.end());
+  EXPECT_EQ(ctx.screen.part, 13);
+}
+
+TEST_F(InterfaceTest, RemoteLineIsParsedAsItCame) {
   io.remote = {"PO1 VS7"};
   INTERFACE_STR.request.result = '5';
   EXPECT_EQ(InterfaceGetMessage(&ctx, 4), 4);
@@ -63,6 +79,49 @@ TEST_F(InterfaceTest, RemoteLineParsedAndTheErrorQueryKeepsTheResult) {
   EXPECT_EQ(io.parsed[0], "PO1 VS7");
   EXPECT_EQ(INTERFACE_STR.request.result, '0');
   EXPECT_EQ(INTERFACE_STR.request.code, 0x1234);
+}
+
+TEST_F(InterfaceTest, RemoteResultsAndRefusedCommands) {
+  struct Case {
+    int32_t code;
+    int result;
+    uint32_t flags;
+    int kind;        // returned
+    int resultAfter;  // the request's result character
+    bool menuSent;
+  };
+  const Case cases[] = {
+      {0x9404, '0', 0, MESSAGE_REMOTE, '0', false},
+      {REMOTE_CODE_E, '0', 0, MESSAGE_REMOTE, '5', false},  // the error query answers the result before it
+      {0x9404, ':', 0, 0, ':', false},
+      {0x9404, 'N', FLAG_REMOTE, 0, 'N', true},  // in remote mode the menu is rebuilt and sent
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.result);
+    INTERFACE_STR.source = 0;
+    INTERFACE_STR.request.result = '5';
+    ctx.flags = c.flags;
+    ctx.screen.topMessage = 0;
+    io.remote = {"PO1 VS7"};
+    io.remoteCode = c.code;
+    io.remoteResult = c.result;
+    io.panel.clear();
+    EXPECT_EQ(InterfaceGetMessage(&ctx, 4), c.kind);
+    EXPECT_EQ(INTERFACE_STR.request.result, c.resultAfter);
+    if (c.kind == MESSAGE_REMOTE) {
+      EXPECT_EQ(INTERFACE_STR.source, SOURCE_REMOTE);
+      EXPECT_STREQ(INTERFACE_STR.buffer, "PO1 VS7");
+      EXPECT_EQ(INTERFACE_STR.request.code, c.code);
+      EXPECT_EQ(ctx.screen.topMessage, 0);
+    } else {
+      EXPECT_EQ(INTERFACE_STR.source, 0);
+      EXPECT_EQ(INTERFACE_STR.kind, 0);
+      EXPECT_STREQ(INTERFACE_STR.buffer, "");
+      EXPECT_EQ(INTERFACE_STR.request.code, 0);
+      EXPECT_EQ(ctx.screen.topMessage % 1000, 12);  // already shown when the menu was rebuilt
+    }
+    EXPECT_EQ(!io.panel.empty() && io.panel.front() == "e" && io.panel.back() == "f", c.menuSent);
+  }
 }
 
 TEST_F(InterfaceTest, StatusWithEditsFetchesTheValuesInTheSameCall) {
@@ -255,6 +314,32 @@ TEST_F(InterfaceTest, FirstScreenAtStartUp) {
 }  // namespace
 
 namespace {
+
+TEST_F(InterfaceTest, ShutDownScreen) {
+  doubles::ScratchFolder folder;
+  InterfaceSetLed(LED_COUNT, '1');
+  INTERFACE_STR.contrast = 60;
+  InterfaceExit(&ctx);
+  // Both outputs are cleared, then get the shut-down box alone, every LED off, no field.
+  std::vector<std::string> expected = {"e", "f", "e"};
+  const std::string blank(40, ' ');
+  const std::string side = " \xE5" + std::string(36, ' ') + "\xE4 ";
+  const std::string lines[8] = {blank,
+                                " \xE7" + std::string(36, '\xE3') + "\xE6 ",
+                                side,
+                                " \xE5            Please wait!            \xE4 ",
+                                " \xE5           SHUTTING DOWN            \xE4 ",
+                                side,
+                                " \xEC" + std::string(36, '\xEA') + "\xEB ",
+                                blank};
+  for (int l = 0; l < 8; ++l) expected.push_back("d\n1\n" + std::to_string(l + 1) + "\n" + lines[l]);
+  expected.insert(expected.end(), {"k\n" + std::string(17, '0'), "i\n1", "f"});
+  EXPECT_EQ(io.panel, expected);
+  EXPECT_EQ(io.webSent, expected);
+  EXPECT_EQ(ctx.menu, 0);
+  EXPECT_EQ(ctx.fields.count, 0);
+  EXPECT_EQ(doubles::ReadLines("var/interface"), std::vector<std::string>{"60 100"});
+}
 
 TEST_F(InterfaceTest, RemoteAnswersAndTheRunNotice) {
   InterfaceSetRemoteAnswer(nullptr, 42);

@@ -129,16 +129,33 @@ TEST_F(MenuTest, CommonPopupAnswers) {
 }
 
 TEST_F(MenuTest, KeysThatActEverywhere) {
-  ctx.screen.popup = 12;
-  MenuAction(&ctx, KEY_PWR1);
-  MenuAction(&ctx, KEY_SHUTDOWN);
-  EXPECT_EQ(ctx.screen.popup, 12);
-  EXPECT_TRUE(doubles::MODE->keys.empty());
+  // EUT power, shut-down and print act whatever is shown: no pop-up answers them (not even one that F1 or
+  // RUN would close), the owner never sees them, and nothing is redrawn.
+  for (int popup : {0, 2, 12, 13, 29, 6, 0x1FE}) {
+    for (int key : {KEY_PWR1, KEY_PWR2, KEY_SHUTDOWN, KEY_PRINT}) {
+      ctx.menu = 101;
+      ctx.screen.popup = popup;
+      ctx.screen.page = 2;
+      doubles::MODE->keys.clear();
+      io.panel.clear();
+      io.webSent.clear();
+      EXPECT_EQ(MenuAction(&ctx, key), 1);
+      const std::string what = std::to_string(popup) + "/" + std::to_string(key);
+      EXPECT_EQ(ctx.screen.popup, popup) << what;
+      EXPECT_EQ(ctx.menu, 101) << what;
+      EXPECT_EQ(ctx.screen.page, 2) << what;
+      EXPECT_TRUE(doubles::MODE->keys.empty()) << what;
+      EXPECT_TRUE(io.panel.empty()) << what;
+      EXPECT_TRUE(io.webSent.empty()) << what;
+    }
+  }
+  // The setup list and the sequence list keep the print key for their own (general) key handler.
   ctx.screen.popup = 0;
-  MenuAction(&ctx, KEY_PRINT);
-  EXPECT_TRUE(doubles::MODE->keys.empty());
-  ctx.menu = 10;  // the setup list keeps the print key for itself
-  MenuAction(&ctx, KEY_PRINT);
+  for (int menu : {10, 23}) {
+    ctx.menu = menu;
+    EXPECT_EQ(MenuAction(&ctx, KEY_PRINT), 1);
+    EXPECT_EQ(ctx.menu, menu);
+  }
 }
 
 TEST_F(MenuTest, ResetPopupRestoresTheDefaults) {
@@ -276,6 +293,37 @@ TEST_F(MenuTest, VariacAdjustment) {
   }
 }
 
+std::vector<std::pair<int, int>> LOADS;  // (mode x 10 + loader, language) of each text loader call
+template <int Mode, int Loader>
+int RecordLoad(int language) {
+  LOADS.push_back({Mode * 10 + Loader, language});
+  return 1;
+}
+
+TEST_F(MenuTest, InitLanguageLoadsEveryTableInOneLanguage) {
+  int (*const init[])(int) = {RecordLoad<1, 1>, RecordLoad<2, 1>, RecordLoad<3, 1>, RecordLoad<4, 1>,
+                              RecordLoad<5, 1>, RecordLoad<6, 1>, RecordLoad<7, 1>, RecordLoad<8, 1>};
+  int (*const hl[])(int) = {RecordLoad<1, 2>, nullptr, nullptr, nullptr, RecordLoad<5, 2>, nullptr, nullptr, RecordLoad<8, 2>};
+  for (int m = 0; m < TEST_MODE_COUNT; ++m) {
+    rows[m].stringInit = init[m];
+    rows[m].stringLoadHL = hl[m];
+  }
+  const std::vector<int> order = {11, 12, 21, 31, 41, 51, 52, 61, 71, 81, 82};
+  for (auto [code, language] : std::vector<std::pair<int, int>>{{2, 2}, {5, 5}, {1, 1}, {0, 1}, {6, 1}, {-3, 1}}) {
+    LOADS.clear();
+    EXPECT_EQ(InitLanguage(code), 1);
+    ASSERT_EQ(LOADS.size(), order.size()) << code;
+    for (size_t i = 0; i < order.size(); ++i) {
+      EXPECT_EQ(LOADS[i].first, order[i]) << code;
+      EXPECT_EQ(LOADS[i].second, language) << code;
+    }
+    EXPECT_STREQ(CtrlStrGetB(4), language == 2 ? "Ja" : language == 5 ? "Si" : "Yes") << code;
+    EXPECT_STREQ(GeneralGetMode(7), language == 2 ? "-MF (Magnetfeld)" : language == 5 ? "-MF (Campo magn.)" : "-MF (Mag. Field)") << code;
+  }
+  EXPECT_STREQ(GeneralGetMode(0), "-");
+  EXPECT_STREQ(GeneralGetMode(9), "-");
+}
+
 TEST_F(MenuTest, TopLineMessageLivesOnePeriod) {
   TICKS = 1000;
   ctx.screen.topTick = 1000;
@@ -302,20 +350,69 @@ TEST_F(MenuTest, TopLineMessageLivesOnePeriod) {
   EXPECT_EQ(eut, "EUT : 230V  1.5A");
 }
 
-TEST_F(MenuTest, TopLineRotationWithPowerOff) {
+TEST_F(MenuTest, TopLineRotationByPowerState) {
   ctx.flags = 0;
-  ctx.temperature = 30000;
-  TICKS = 0;
-  ctx.screen.topTick = 0;
-  ctx.screen.topMessage = 0;
-  std::vector<std::string> texts;
-  for (uint32_t t : {0u, 300u, 600u, 900u}) {
-    TICKS = t;
-    GetTopInfo(&ctx);
-    texts.push_back(ctx.screen.topText);
-    EXPECT_LE(strlen(ctx.screen.topText), 18u);
+  ctx.temperature = 30000;  // out of range: the dashed environment text
+  POWER.eutVoltage = 230;
+  POWER.eutCurrent = 15;
+  POWER.input1Voltage = 231;
+  POWER.input1Frequency = 50;
+  POWER.input2Voltage = 115;
+  POWER.input2Frequency = 9999;
+  const int32_t clock[6] = {3, 4, 11, 9, 5, 7};
+  for (int i = 0; i < 6; ++i) RTC_VALUES[i] = clock[i];
+  const std::string eut = "EUT : 230V  1.5A", pwr1 = "PWR1 : 231V  50Hz", pwr2 = "PWR2 : 115V  --Hz";
+  const std::string date = "03-04-2011 09:05", environment = "---\xA5 - ---% RH";
+  struct Case { int activeInput; std::vector<std::string> periods; };
+  const Case cases[] = {
+      {0, {date, environment, "USB disconnected", date}},
+      {1, {eut, pwr2, eut, pwr2}},
+      {2, {eut, pwr1, eut, pwr1}},
+  };
+  for (const Case& c : cases) {
+    POWER.activeInput = c.activeInput;
+    ctx.screen.topTick = 0;
+    ctx.screen.topMessage = 0;
+    for (size_t p = 0; p < c.periods.size(); ++p) {
+      // Twice in each period: the item holds for the whole period.
+      for (uint32_t offset : {0u, 299u}) {
+        TICKS = static_cast<uint32_t>(p) * 300 + offset;
+        GetTopInfo(&ctx);
+        EXPECT_EQ(ctx.screen.topText, c.periods[p]) << c.activeInput << " period " << p << " +" << offset;
+      }
+    }
   }
-  EXPECT_EQ(texts[3], texts[0]);  // item 4 again after items 4, 5 and 6
+  // The environment values when they are valid, with and without the pressure.
+  POWER.activeInput = 0;
+  ctx.temperature = 23;
+  ctx.humidity = 45;
+  ctx.pressure = 0;
+  ctx.screen.topTick = 0;
+  TICKS = 300;
+  GetTopInfo(&ctx);
+  EXPECT_STREQ(ctx.screen.topText, " 23\xA5 -  45% RH");
+  ctx.pressure = 1013;
+  ctx.screen.topTick = 0;
+  GetTopInfo(&ctx);
+  EXPECT_STREQ(ctx.screen.topText, " 23\xA5- 45%-1013hPa");
+}
+
+TEST_F(MenuTest, TopLineMessageTexts) {
+  const char* texts[] = {"POWER INPUT FAULT", "Not in this mode", "Auto correction",  "Not connected",
+                         "REMOTE ERROR!",     "ERROR: load Setup", "Test FAILED",     "Test ABORTED",
+                         "EMERGENCY STOP",    "GEN. MALFUNCTION",  "Power Set Done",  "Test Completed",
+                         "SLAVE NOT FOUND!",  "POWER INPUT FAULT"};
+  POWER.activeInput = 0;
+  POWER.eutVoltage = 230;
+  for (int code = 7; code <= 22; ++code) {
+    TICKS = 0;
+    ctx.screen.topTick = 0;
+    ctx.screen.topMessage = code;
+    GetTopInfo(&ctx);
+    // Codes without a text of their own (7, 22) show the EUT item.
+    const std::string want = code >= 8 && code <= 21 ? texts[code - 8] : "EUT : 230V  0.0A";
+    EXPECT_EQ(ctx.screen.topText, want) << code;
+  }
 }
 
 }  // namespace

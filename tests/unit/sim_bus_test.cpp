@@ -331,8 +331,19 @@ TEST_F(SimBus, FaultsAreAnsweredAsInjected) {
   for (size_t at = log.find("(late)"); at != std::string::npos; at = log.find("(late)", at + 1)) ++lateAnswers;
   EXPECT_EQ(lateAnswers, 3u);  // the one above and two of these three
   ASSERT_TRUE(sim_.Command("fault basis none"));
-  ASSERT_TRUE(sim_.Command("fault basis estop 1"));
-  EXPECT_EQ(Exchange(stat), nebsim::FrameBuild("\xA0" "0 0 0 1 2 0 0", 2));
+  // The basis inputs in its state and I/O words: emergency stop (I/O 2), EUT-fail input (I/O 1), variac
+  // regulation error (state 0x10).
+  const struct {
+    const char* fault;
+    const char* status;
+  } inputs[] = {
+      {"estop 1", "0 0 0 1 2 0 0"}, {"eutfail 1", "0 0 0 1 3 0 0"}, {"variac 1", "0 0 0 11 3 0 0"},
+      {"estop 0", "0 0 0 11 1 0 0"}, {"eutfail 0", "0 0 0 11 0 0 0"}, {"variac 0", "0 0 0 1 0 0 0"},
+  };
+  for (const auto& in : inputs) {
+    ASSERT_TRUE(sim_.Command(std::string("fault basis ") + in.fault));
+    EXPECT_EQ(Exchange(stat), nebsim::FrameBuild(std::string("\xA0") + in.status, 2)) << in.fault;
+  }
   EXPECT_EQ(sim_.ViolationCount(), 0);
   std::string why;
   EXPECT_FALSE(sim_.Command("fault basis sideways", &why));

@@ -93,9 +93,6 @@ TEST_F(Tools, EveryShellToolRunsBusyboxWithItsExactArguments) {
   // Absolute paths of the board lie below the unit root on a host, for the applets as for the rest.
   ToolsMoveFile("/var/tmp/vestra.action", "/var/tmp/vestra.action.tmp");
   EXPECT_EQ(TakeCalls(), "[mv][" + root + "/var/tmp/vestra.action][" + root + "/var/tmp/vestra.action.tmp]\n");
-  // A path the caller mapped already is not mapped twice.
-  ToolsMoveFile((root + "/var/tmp/vestra.action").c_str(), "/var/tmp/vestra.action.tmp");
-  EXPECT_EQ(TakeCalls(), "[mv][" + root + "/var/tmp/vestra.action][" + root + "/var/tmp/vestra.action.tmp]\n");
 }
 
 TEST_F(Tools, FileHelpers) {

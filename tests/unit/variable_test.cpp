@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/support.h"
+
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include "core/log.h"
+#include "execution/remote_parser.h"
 #include "platform/platform.h"
 
 namespace {
@@ -26,8 +29,7 @@ class UnitRoot : public ::testing::Environment {
     char pattern[] = "/tmp/variabletestXXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     root_ = pattern;
-    ASSERT_EQ(mkdir((root_ + "/bin").c_str(), 0777), 0);
-    ASSERT_EQ(symlink("/usr/bin/busybox", (root_ + "/bin/busybox").c_str()), 0);
+    ASSERT_TRUE(nebtest::InstallBusyboxStandIn(root_));
     ASSERT_EQ(mkdir((root_ + "/home").c_str(), 0777), 0);
     ASSERT_EQ(mkdir((root_ + "/home/log").c_str(), 0777), 0);
     setenv("NEB_UNIT_ROOT", root_.c_str(), 1);
@@ -411,13 +413,73 @@ TEST(SettingsLine, ShortAndDamagedLines) {
   EXPECT_STREQ(c.text, "Air");
 }
 
-TEST(RemoteLine, RecordsWithoutARemoteCodeGiveNoLine) {
+TEST(SetupLine, RecordsWithoutARemoteCodeGiveNoLine) {
   Variable v = Make('1', 0, 60, "5");
   char line[VARIABLE_LINE_SIZE] = "old";
   EXPECT_EQ(Variable2RemoteCommand(&v, line, sizeof line), 0);
   EXPECT_STREQ(line, "");
   EXPECT_EQ(VariableSetRemote(&v, 0x9201), 1);
   EXPECT_EQ(VariableGetRemote(&v), 0x9201);
+}
+
+// The code a remote line gives its command (aliases share their command's code).
+int32_t CodeOf(const char* command) {
+  char text[REMOTE_TEXT_SIZE], argument[REMOTE_TEXT_SIZE];
+  snprintf(text, sizeof text, "%s 1", command);
+  int32_t code = 0;
+  RemoteReadCommand(text, &code, argument, 1);
+  return code;
+}
+
+TEST(SetupLine, TheSetupLineNamesTheCommandOfTheRecordsCode) {
+  struct Case {
+    const char* command;  // whose code the record carries
+    int32_t type;
+    const char* list;
+    const char* value;
+    const char* line;  // the setup line; empty: none (result 0)
+  };
+  const Case cases[] = {
+      {"RADS", 'B', nullptr, "12.5", "RAST 12.50"},         // an alias is written with its command's name
+      {"VNOM", '1', nullptr, "007", "VNOM 007"},            // the text as it stands, not reprinted
+      {"PO1", '3', "Main\tVariac\tVS7", "vs7", "PO1 VS7"},  // the list's spelling
+      {"EUTD", '3', nullptr, "Lab 3, bench 2", "EUTD Lab 3, bench 2"},
+      {"EUTD", '3', nullptr, "", "EUTD "},
+  };
+  for (const Case& c : cases) {
+    const int32_t code = CodeOf(c.command);
+    ASSERT_NE(code, 0) << c.command;
+    Variable v;
+    VariableMake(12, &v, c.type, nullptr, 0, 100000, 1, 4, c.list);
+    VariableSetValue(&v, c.value, 0, 0);
+    VariableSetRemote(&v, code);
+    char line[VARIABLE_LINE_SIZE] = "old";
+    EXPECT_EQ(Variable2RemoteCommand(&v, line, sizeof line), c.line[0] ? 1 : 0) << c.command;
+    EXPECT_STREQ(line, c.line) << c.command;
+  }
+
+  // A code that names no command gives no line.
+  Variable v = Make('1', 0, 60, "5");
+  ASSERT_EQ(RemoteGetCommandString(0x9208), nullptr);
+  VariableSetRemote(&v, 0x9208);
+  char line[VARIABLE_LINE_SIZE] = "old";
+  EXPECT_EQ(Variable2RemoteCommand(&v, line, sizeof line), 0);
+  EXPECT_STREQ(line, "");
+
+  // Neither a cut line nor a line break reaches a setup file.
+  VariableSetRemote(&v, CodeOf("VNOM"));
+  VariableSetValue(&v, "45", 0, 0);
+  char small[7] = "old";
+  EXPECT_EQ(Variable2RemoteCommand(&v, small, sizeof small), 0);
+  EXPECT_STREQ(small, "");
+  char exact[8];
+  EXPECT_EQ(Variable2RemoteCommand(&v, exact, sizeof exact), 1);
+  EXPECT_STREQ(exact, "VNOM 45");
+  Variable t = Make('3', 0, 0, "x");
+  VariableSetRemote(&t, CodeOf("EUTD"));
+  CopyTextForTest(t.text, "two\nlines");
+  EXPECT_EQ(Variable2RemoteCommand(&t, line, sizeof line), 1);
+  EXPECT_STREQ(line, "EUTD two lines");
 }
 
 // ---- Version of the settings folder ----

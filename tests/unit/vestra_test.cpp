@@ -300,6 +300,52 @@ TEST_F(Vestra, DiagnosticPageRunsOnlyItsProgramsWithoutAShell) {
   EXPECT_EQ(nebtest::FindLine(record, "lsof"), -1);
 }
 
+// On a host the page's "kill" reaches only the unit's own processes: one whose working directory is
+// outside the unit root is not signalled, nor are process groups or every process (signal 0 probes
+// whether the stand-in passed a call on, without signalling anything).
+TEST_F(Vestra, DiagnosticKillSignalsOnlyTheUnitsProcesses) {
+  nebtest::ChildOptions outside;
+  outside.argv = {"/bin/sleep", "60"};
+  outside.cwd = "/";
+  nebtest::ChildOptions inside = outside;
+  inside.cwd = Home();
+  pid_t host = nebtest::StartChild(outside);
+  pid_t unit = nebtest::StartChild(inside);
+  ASSERT_GT(host, 0);
+  ASSERT_GT(unit, 0);
+  const std::string hostPid = std::to_string(host);
+  const std::string unitPid = std::to_string(unit);
+
+  EXPECT_EQ(Run(("INTERDIT+kill+" + hostPid).c_str()), GATE + ">kill " + hostPid + "< <BR></BODY>\n");
+  EXPECT_EQ(Run(("INTERDIT+kill+-9+" + unitPid + "+" + hostPid).c_str()),
+            GATE + ">kill -9 " + unitPid + " " + hostPid + "< <BR></BODY>\n");
+  EXPECT_TRUE(nebtest::ProcessAlive(host));
+  EXPECT_TRUE(nebtest::ProcessAlive(unit));
+  std::vector<std::string> record = nebtest::ReadLines(root_ + "/record.log");
+  EXPECT_GE(nebtest::FindLine(record, "kill " + hostPid), 0);
+
+  const std::string busybox = root_ + "/bin/busybox";
+  auto status = [&](std::vector<std::string> args) {
+    nebtest::ChildOptions o;
+    o.argv = {busybox, "kill"};
+    o.argv.insert(o.argv.end(), args.begin(), args.end());
+    return nebtest::RunChild(o, milliseconds(10000));
+  };
+  for (const auto& refused : std::vector<std::vector<std::string>>{
+           {"-0", "1"}, {"-0", "-1"}, {"-0", "0"}, {"-0", "-" + unitPid}, {"-0", hostPid}, {"-0", unitPid, hostPid},
+           {"-0"}, {"-0", "--", unitPid}, {"-0", unitPid + "x"}})
+    EXPECT_EQ(status(refused), 1) << refused.back();
+  EXPECT_EQ(status({"-0", unitPid}), 0);
+  EXPECT_EQ(status({"-s", "0", unitPid}), 0);
+
+  EXPECT_EQ(Run(("INTERDIT+kill+" + unitPid).c_str()), GATE + ">kill " + unitPid + "< <BR></BODY>\n");
+  int wait = 0;
+  EXPECT_TRUE(nebtest::WaitChild(unit, milliseconds(10000), &wait));
+  EXPECT_TRUE(WIFSIGNALED(wait) && WTERMSIG(wait) == SIGTERM) << wait;
+  EXPECT_TRUE(nebtest::ProcessAlive(host));
+  nebtest::StopProcess(host);
+}
+
 TEST_F(Vestra, DiagnosticProgramsAreBoundedInInputAndOutput) {
   // Standard input is /dev/null: "cat" alone ends at once instead of reading the request pipe.
   EXPECT_EQ(Run("INTERDIT+cat"), GATE + ">cat< <BR></BODY>\n");

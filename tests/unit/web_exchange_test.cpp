@@ -9,8 +9,11 @@
 #include <sys/time.h>
 #include <sys/wait.h>
 
+#include <functional>
 #include <map>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "tests/unit/web_root.h"
@@ -248,6 +251,47 @@ TEST_F(Exchange, ConcurrentWebRunsLoseAndTearNoRequest) {
   EXPECT_FALSE(torn);
   EXPECT_EQ(static_cast<int>(seen.size()), runs);
   for (const auto& [n, count] : seen) EXPECT_EQ(count, 1) << "request " << n;
+}
+
+// Both halves of the exchange with their own code: the web program's remote query and the remote box
+// are taken over by the controller's poll and answered through its answer operation.
+TEST_F(Exchange, TheWebProgramsRemoteQueriesAreAnsweredThroughTheControllersOperations) {
+  const std::string vestra = nebtest::BinaryPath("vestra");
+  auto run = [&](const std::string& query, const std::function<const char*(const std::string&)>& answer) {
+    nebtest::ChildOptions o;
+    o.argv = {vestra};
+    o.setEnv = {"QUERY_STRING=" + query, "ASAN_OPTIONS=detect_leaks=0"};
+    o.unsetEnv = {"CONTENT_LENGTH"};
+    o.outPath = Tmp("page");
+    unlink(o.outPath.c_str());
+    pid_t pid = nebtest::StartChild(o);
+    EXPECT_GT(pid, 0);
+    std::string taken;
+    int status = 0;
+    while (!nebtest::WaitChild(pid, milliseconds(5), &status)) {
+      Taken t = Take();
+      if (t.code == WEB_REQUEST_NONE) continue;
+      EXPECT_EQ(t.code, WEB_REQUEST_REMOTE) << t.data;
+      taken += t.data;
+      if (const char* a = answer(t.data)) {
+        EXPECT_EQ(ServerSetVestraRemote(a, nullptr), 1);
+      }
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return std::make_pair(taken, ReadFile(o.outPath));
+  };
+
+  auto [taken, page] = run("REMOTE+E?", [](const std::string&) { return "0"; });
+  EXPECT_EQ(taken, "E?\n");
+  EXPECT_EQ(page, "Content-type: text/plain\n\n0\n");
+
+  // An unknown header gets no answer: the box then asks for the result code itself.
+  std::tie(taken, page) = run("REMBOX=XYZ%3F", [](const std::string& data) { return data == "E?\n" ? ":" : nullptr; });
+  EXPECT_EQ(taken, "XYZ?\nE?\n");
+  EXPECT_NE(page.find(">XYZ?< <BR><BR> ERROR: Unknown header<BR> ERROR code: >:\n<</BODY>\n"), std::string::npos)
+      << page;
+  EXPECT_FALSE(FileExists(Tmp("vestra.remote")));
+  EXPECT_FALSE(FileExists(Tmp("vestra.remote.tmp")));
 }
 
 }  // namespace

@@ -1,0 +1,115 @@
+// The controller's bus link against the instrument simulator: each fault the simulator injects into a
+// module's answer ends the exchange as the link requires, with its log lines, and the simulator finds
+// nothing wrong in what the link sends.
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "bus/link.h"
+#include "bus/slaves.h"
+#include "sim/sim.h"
+#include "tests/unit/bus_log.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class LinkAgainstSim : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BusLogScratchFolder();
+    char dir[] = "/tmp/bus_sim_link_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    root_ = dir;
+    std::string error;
+    ASSERT_TRUE(sim_.Start(root_, "full", &error)) << error;
+    FD_TTY = open(sim_.BusPath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(FD_TTY, 0);
+    termios t{};
+    tcgetattr(FD_TTY, &t);
+    cfmakeraw(&t);
+    cfsetispeed(&t, B115200);
+    cfsetospeed(&t, B115200);
+    tcsetattr(FD_TTY, TCSANOW, &t);
+    SlavesSetDebugId(2);
+    LOG_VALID = 1;
+  }
+  void TearDown() override {
+    if (FD_TTY >= 0) close(FD_TTY);
+    FD_TTY = -1;
+    sim_.Stop();
+    if (!root_.empty()) std::system(("rm -rf " + root_).c_str());
+  }
+  nebsim::Sim sim_;
+  std::string root_;
+};
+
+TEST_F(LinkAgainstSim, InjectedFaultsFailTheExchangeWithTheirLogLines) {
+  struct Case {
+    const char* fault;  // for the next request to the basis module only
+    char command;
+    int result;
+    Lines logs;
+    const char* reply;
+  } cases[] = {
+      {"none", '1', 1, {}, "0 0 0 1 0 0 0"},
+      {"silent", '1', 0, {"2|Timeout state 0 (P1ComRead)"}, ""},
+      {"nak", '1', 0, {"2|Bad first character (P1ComRead) : 15", "2|Timeout state 0 (P1ComRead)"}, ""},
+      {"nak", '2', 21, {}, ""},
+      {"badsum", '1', 0, {"2|Bad checksum (P1ComRead)"}, ""},
+      {"badend", '1', 0, {"2|Bad END_TRANSMIT (P1ComRead)", "2|Timeout state 5 (P1ComRead)"}, ""},
+      {"badend2", '1', 0, {"2|Bad END_TRANSMIT (P1ComRead)", "2|Bad END_TRANSMIT 2 (P1ComRead)"}, ""},
+      {"wrongaddr", '1', 0, {"2|Not good slave ID (P2)"}, ""},
+      {"empty", '1', 0, {"2|Empty reception (P2)"}, ""},
+      {"length0", '1', 0, {"2|Bad length (P1ComRead)"}, ""},
+      // INIT alone is repeated once: the second frame is answered.
+      {"silent", '0', 1, {"2|Timeout state 0 (P1ComRead)"}, "1.20\n1234\nBasis"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.fault) + " " + c.command);
+    ASSERT_TRUE(sim_.Command(std::string("fault basis ") + c.fault + " times 1"));
+    ClearLog();
+    const uint64_t requests = sim_.RequestCount();
+    char reply[P2_REPLY_SIZE] = "stale";
+    const char* payload = c.command == '2' ? "F\n5" : c.command == '0' ? "NEB7200\n0000" : nullptr;
+    EXPECT_EQ(P2(0xA0, payload, c.command, reply, nullptr), c.result);
+    EXPECT_EQ(Logs(), c.logs);
+    EXPECT_STREQ(reply, c.reply);
+    EXPECT_EQ(sim_.RequestCount() - requests, c.command == '0' ? 2u : 1u);
+    // What a bad answer left on the line is drained by the next exchange.
+    ASSERT_EQ(P3Status(0xA0, nullptr), 1);
+  }
+  EXPECT_EQ(sim_.ViolationCount(), 0) << sim_.BusLog();
+}
+
+TEST_F(LinkAgainstSim, UnpluggingAndRepluggingAnExtensionIsSeenByTheNextPoll) {
+  SlavesInternValues = SlavesIntern{};
+  ASSERT_TRUE(sim_.Command("unplug cshort"));
+  ASSERT_TRUE(sim_.Command("unplug env"));
+  struct Step {
+    const char* fault;
+    int result, address;
+  } steps[] = {
+      {"unplug", 0, 0}, {"replug", 2, 0x50}, {"unplug", 1, 0}, {"replug", 1, 0x50},
+  };
+  for (const auto& s : steps) {
+    ASSERT_TRUE(sim_.Command(std::string("fault esd ") + s.fault));
+    ClearLog();
+    EXPECT_EQ(SlavesPolling(), s.result) << s.fault;
+    EXPECT_EQ(SlaveGetId(SLAVE_ESD), s.address) << s.fault;
+    const char* line = s.address ? "1|Slave is connected (SlavesPolling) SlaveNb: 5"
+                                 : "1|Slave is disconnected (SlavesPolling) SlaveNb: 5";
+    EXPECT_EQ(Logs(), s.result ? Lines{line} : Lines{}) << s.fault;
+  }
+  EXPECT_EQ(SlaveGetSn(SLAVE_ESD), 22);
+  EXPECT_STREQ(SlaveGetVersion(SLAVE_ESD), "1.30");
+  EXPECT_EQ(sim_.ViolationCount(), 0) << sim_.BusLog();
+}
+
+}  // namespace
