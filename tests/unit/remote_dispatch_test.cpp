@@ -7,12 +7,16 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/context.h"
 #include "core/format.h"
 #include "execution/remote_global.h"
 #include "execution/remote_link.h"
 #include "execution/remote_parser.h"
+#include "core/general.h"
+#include "core/variable.h"
+#include "modes/modes.h"
 #include "tests/unit/core_root.h"
 
 namespace {
@@ -165,6 +169,112 @@ TEST_F(RemoteDispatch, MeasurementsOutsideARunAndFailures) {
     RemoteGetDescription(0, ring);
     EXPECT_STREQ(ring + 19, "Command error      ") << line;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A test mode whose remote binding knows "VNOM" (a number) and "MO" (a choice of five entries), standing
+// in for the current mode's row of the mode table.
+Variable TEST_NUMBER;
+Variable TEST_CHOICE;
+std::vector<int> RULES_RUN;
+
+int TestBinding(RemoteRequest* r) {
+  const char* name = RemoteGetCommandString(r->code);
+  if (strcmp(name, "VNOM") == 0) r->record = &TEST_NUMBER;
+  else if (strcmp(name, "MO") == 0) r->record = &TEST_CHOICE;
+  else return 0;
+  return 1;
+}
+int TestRules(int id) {
+  RULES_RUN.push_back(id);
+  return 0;
+}
+
+class RemoteParameters : public RemoteDispatch {
+ protected:
+  TestModeOperations rows[TEST_MODE_COUNT];
+  const TestModeOperations* saved = nullptr;
+
+  void SetUp() override {
+    RemoteDispatch::SetUp();
+    saved = TEST_MODES;
+    for (int i = 0; i < TEST_MODE_COUNT; ++i) rows[i] = TEST_MODE_TABLE[i];
+    rows[4].remote = TestBinding;
+    rows[4].testVariable = TestRules;
+    TEST_MODES = rows;
+    VariableMake(502, &TEST_NUMBER, VARIABLE_FLOAT2, "12.00", 0, 30000, 1, UNIT_V, nullptr);
+    VariableMake(503, &TEST_CHOICE, VARIABLE_CHOICE, "One", 0, 0, 1, UNIT_NONE, "One\tTwo\tThree\tFour\tFive\tSix");
+    RULES_RUN.clear();
+    ctx.flags = 0;  // local mode: no menu refresh, the parser is given remote mode below
+    ctx.testMode = 5;
+  }
+  void TearDown() override {
+    TEST_MODES = saved;
+    RemoteDispatch::TearDown();
+  }
+  int Command(const std::string& line) {
+    char text[REMOTE_TEXT_SIZE];
+    Format(text, sizeof text, "%s", line.c_str());
+    int32_t code = 0;
+    EXPECT_EQ(RemoteReadCommand(text, &code, req.argument, FLAG_REMOTE), '0') << line;
+    req.code = code;
+    return RemoteCommand(&ctx, &req, 7);
+  }
+};
+
+TEST_F(RemoteParameters, SetAndQueryThroughTheCurrentMode) {
+  struct Case {
+    const char* line;
+    int result;
+    const char* number;  // the number record's text afterwards
+    const char* choice;  // the choice record's text afterwards
+  } cases[] = {
+      {"VNOM 230", '0', "230.00", "One"},
+      {"VNOM abc", '3', "230.00", "One"},    // junk never stands for a number
+      {"VNOM 12abc", '3', "230.00", "One"},
+      {"VNOM 1,5", '3', "230.00", "One"},
+      {"VNOM 1.5", '0', "1.50", "One"},
+      {"VNOM", '0', "0.00", "One"},          // an empty argument sets 0 on a number
+      {"MO 0", '0', "0.00", "One"},          // one digit: the list entry at digit + 1
+      {"MO 4", '0', "0.00", "Five"},
+      {"MO 5", '3', "0.00", "Five"},         // "5" is taken as text and is no entry
+      {"MO three", '0', "0.00", "Three"},
+      {"MO", '3', "0.00", "Three"},          // empty on a choice is "-", which the list refuses
+  };
+  for (const Case& c : cases) {
+    RULES_RUN.clear();
+    EXPECT_EQ(Command(c.line), c.result) << c.line;
+    EXPECT_STREQ(TEST_NUMBER.text, c.number) << c.line;
+    EXPECT_STREQ(TEST_CHOICE.text, c.choice) << c.line;
+    if (c.result == '0') {
+      EXPECT_EQ(RULES_RUN.size(), 1u) << c.line;
+      EXPECT_EQ(ctx.fields.changedId, c.line[0] == 'V' ? 502 : 503) << c.line;
+    } else {
+      EXPECT_TRUE(RULES_RUN.empty()) << c.line;
+    }
+  }
+  EXPECT_NE(ReadText(home + "/log/error").find("Bad Parameter (RemoteCommand)"), std::string::npos);
+
+  // A query answers the value; nothing is set and no rule runs.
+  RULES_RUN.clear();
+  EXPECT_EQ(Command("VNOM?"), '0');
+  EXPECT_TRUE(RULES_RUN.empty());
+
+  // A code the mode does not bind, and a mode outside the table.
+  EXPECT_EQ(Command("SYM 1"), '1');
+  ctx.testMode = 0;
+  EXPECT_EQ(Command("VNOM 5"), '1');
+}
+
+TEST_F(RemoteParameters, GeneralSettingsThroughTheirBinding) {
+  ASSERT_EQ(GeneralInitVars(), 1);
+  EXPECT_EQ(Command("OPNA Jane Doe"), '0');
+  EXPECT_STREQ(GeneralGetVariable(25)->text, "Jane Doe");
+  EXPECT_EQ(ctx.fields.changedId, 25);
+  EXPECT_EQ(Command("POCL abc"), '3');
 }
 
 }  // namespace
