@@ -68,8 +68,21 @@ class RemoteLine : public ::testing::Test {
     return unit.SimCommand("key " + name) && WaitFor([&] { return reported() > before; }, seconds(10));
   }
 
+  // Whether a process runs the root's controller program (its web server shares the process group, so the
+  // group alone does not tell).
+  bool ControllerRunning() {
+    const std::string program = unit.Home() + "/nebm7200";
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code linkError;
+      auto exe = std::filesystem::read_symlink(it->path() / "exe", linkError);
+      if (!linkError && exe.string() == program) return true;
+    }
+    return false;
+  }
+
   void ExpectAlive() {
-    EXPECT_TRUE(GroupAlive(unit.ControllerGroup()));
+    EXPECT_TRUE(ControllerRunning());
     EXPECT_EQ(unit.ControllerOutput().find("runtime error"), std::string::npos) << unit.ControllerOutput();
     EXPECT_EQ(unit.ControllerOutput().find("Sanitizer"), std::string::npos) << unit.ControllerOutput();
   }
@@ -115,6 +128,15 @@ TEST_F(RemoteLine, ErrorQueryAfterGoodAndBadCommands) {
   ASSERT_TRUE(pc.ReadAnswer(&answer));
   EXPECT_EQ(answer, ":");
   ExpectAlive();
+
+  // "KILL" passes in local mode and ends the controller program.
+  ASSERT_TRUE(pc.Send("KILL"));
+  EXPECT_TRUE(WaitFor([&] { return !ControllerRunning(); }, seconds(60))) << unit.ControllerOutput();
+  // The orderly stop archived the logs, with the line that tells why.
+  std::string archived;
+  for (const auto& entry : std::filesystem::directory_iterator(unit.At("yaffs/home/ext/savelog")))
+    archived += ReadFile(entry.path().string() + "/action");
+  EXPECT_NE(archived.find("Remote KILL"), std::string::npos);
   unit.Stop();
 }
 
