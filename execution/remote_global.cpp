@@ -8,6 +8,7 @@
 
 #include "core/format.h"
 #include "core/general.h"
+#include "core/log.h"
 #include "core/menu.h"
 #include "core/storage.h"
 #include "core/variable.h"
@@ -70,6 +71,8 @@ int RemoteGlobal(ControllerContext* ctx, RemoteRequest* r) {
   if (name == nullptr) return '1';
   if (strcmp(name, "TST") == 0) return TestModeCommand(ctx, r);
   if (strcmp(name, "DEF") == 0) {
+    // Anyone on the line or the web may send it: the log keeps who reset the unit.
+    Log("Remote DEF: default settings restored", 1);
     ResetVariables();
     return '0';
   }
