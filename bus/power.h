@@ -47,3 +47,5 @@ int PowerSet(ControllerContext* ctx, int target);
 int PowerGetMenuValues(ControllerContext* ctx);
 // The active EUT power input of the power record (0 when EUT power is off).
 int PowerActiveInput();
+// Sets the variac output level (rate in V/s); 0 when no variac is connected.
+int PowerSetVariac(int level, int rate);

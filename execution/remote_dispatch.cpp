@@ -23,13 +23,10 @@
 #include "execution/remote_parser.h"
 #include "modes/modes.h"
 
-// Operations of modules that are not built yet: the run framework and the general rules (weak stand-ins
-// in the menu machine and the general settings), the variac level and the coupling I/O pass-through
-// (stand-ins at the bottom of this file).
-int Run(ControllerContext* ctx);
-int GeneralTestVariable(int id);
-int PowerSetVariac(int level, int rate);
-int ECMCommand(const char* text);
+#include "bus/coupling_io.h"
+#include "bus/power.h"
+#include "core/general_rules.h"
+#include "execution/run.h"
 
 namespace {
 
@@ -206,7 +203,8 @@ int RemoteGenCon(ControllerContext* ctx, RemoteRequest* r) {
   if (strcmp(name, "AUX") == 0) return ECMCommand(r->argument) ? '0' : '3';
   if (strcmp(name, "E") == 0) {
     // The result of the last command other than "E", which the request still holds.
-    Format(r->answer, sizeof r->answer, "%c", static_cast<char>(r->result));
+    // Before any other command there is no result yet: that is "0", never an empty answer.
+    Format(r->answer, sizeof r->answer, "%c", r->result != 0 ? static_cast<char>(r->result) : '0');
     r->result = '0';
     return '0';
   }
@@ -241,14 +239,10 @@ int RemoteCommand(ControllerContext* ctx, RemoteRequest* r, int outputMask) {
 }
 
 // STUB (owned elsewhere): the surge mode's last pulse, read from SURGE_VARS once the surge mode keeps it;
-// until then no pulse was measured. Weak stand-ins for the variac level of the EUT power and the coupling
-// I/O module's pass-through: they give way to the real operations as soon as those are linked in, and are
-// deleted then.
+// until then no pulse was measured.
 namespace {
 void ReadSurgePeaks(int32_t* voltage, int32_t* current) {
   *voltage = 0;
   *current = 0;
 }
 }  // namespace
-__attribute__((weak)) int PowerSetVariac(int, int) { return 0; }
-__attribute__((weak)) int ECMCommand(const char*) { return 0; }

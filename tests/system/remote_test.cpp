@@ -39,6 +39,9 @@ class RemoteLine : public ::testing::Test {
     std::string answer;
     ASSERT_TRUE(WaitFor([&] { return pc.Send("E?") && pc.ReadAnswer(&answer, nullptr, milliseconds(300)); }, seconds(30)))
         << unit.ControllerOutput() << unit.ErrorLog() << unit.SimOutput();
+    // Every "E?" of the wait is answered: read the late answers away until the line is quiet.
+    while (pc.ReadAnswer(&answer, nullptr, milliseconds(500))) {
+    }
   }
 
   // Saved general settings (id, text) written as the settings folder of a unit that was set up so.

@@ -70,6 +70,10 @@ TEST_F(RemoteDispatch, RemoteModeOnAndOff) {
 
 TEST_F(RemoteDispatch, ErrorQueryAnswersTheLastResultOnce) {
   ctx.flags = FLAG_REMOTE;
+  // Before any other command the result is "0", never an empty answer.
+  req.result = 0;
+  EXPECT_EQ(GenCon("E?"), '0');
+  EXPECT_STREQ(req.answer, "0");
   ASSERT_EQ(Parse("LV"), 'R');  // refused by the parser: the caller keeps the parse result
   req.result = 'R';
   EXPECT_EQ(GenCon("E?"), '0');
