@@ -494,8 +494,9 @@ struct Sim::State {
       Log("- remote line: " + std::to_string(n) + " bytes dropped (line settings differ)");
       return;
     }
+    // Like a UART without flow control, a receiver that does not keep up loses bytes: say so in the log.
     ssize_t w = write(to, buf, static_cast<size_t>(n));
-    (void)w;
+    if (w < n) Log("- remote line: " + std::to_string(n - (w > 0 ? w : 0)) + " bytes lost (receiver's buffer full)");
   }
 
   void Loop();
