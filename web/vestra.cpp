@@ -327,6 +327,21 @@ void VestraRunDiagnostic(const char* const argv[]) {
   }
 }
 
+// The head of the diagnostic and remote box pages: the title, a one-field form and the echo of the request.
+void OutFormPage(const char* title, const char* field, const char* value, const char* text) {
+  Out("<BODY>\n");
+  Out("<BR>\n");
+  Out(title);
+  HtmlFormBeg("vestra.cgi");
+  HtmlFormInput(field, "text", value, nullptr, 0);
+  HtmlFormInput(nullptr, "submit", "Send", nullptr, 0);
+  Out("</FORM>\n");
+  Out("<BR>\n");
+  Out(">");
+  OutEscaped(text);
+  Out("< <BR>");
+}
+
 void VestraInterface(const char* text) {
   static constexpr std::string_view ALLOWED[] = {"ls", "cat", "echo", "ps", "du", "df", "cd", "kill"};
   char head[20];
@@ -335,17 +350,7 @@ void VestraInterface(const char* text) {
   bool allowed = false;
   for (std::string_view a : ALLOWED) allowed = allowed || word == a;
 
-  Out("<BODY>\n");
-  Out("<BR>\n");
-  Out("VSKL Gate <BR>");
-  HtmlFormBeg("vestra.cgi");
-  HtmlFormInput("INTERDIT", "text", "", nullptr, 0);
-  HtmlFormInput(nullptr, "submit", "Send", nullptr, 0);
-  Out("</FORM>\n");
-  Out("<BR>\n");
-  Out(">");
-  OutEscaped(text);
-  Out("< <BR>");
+  OutFormPage("VSKL Gate <BR>", "INTERDIT", "", text);
   if (!allowed) {
     Out("Invalid command.");
   } else if (word != "cd") {
@@ -415,17 +420,7 @@ void VestraRemoteBox(char* request, size_t wordAt, size_t textAt) {
 
   char value[REQUEST_SIZE * 6];
   HtmlEscape(value, sizeof value, text);
-  Out("<BODY>\n");
-  Out("<BR>\n");
-  Out("VSKL Remote Box <BR>");
-  HtmlFormBeg("vestra.cgi");
-  HtmlFormInput("REMBOX", "text", value, nullptr, 0);
-  HtmlFormInput(nullptr, "submit", "Send", nullptr, 0);
-  Out("</FORM>\n");
-  Out("<BR>\n");
-  Out(">");
-  OutEscaped(text);
-  Out("< <BR>");
+  OutFormPage("VSKL Remote Box <BR>", "REMBOX", value, text);
   if (VestraGetId(text, 1) == 0) {
     Out("</BODY>\n");
     return;
