@@ -4,6 +4,8 @@
 // "vestra.action.tmp" and reads one request per poll. Nothing is locked: both sides rely on the rename.
 #include "core/web_exchange.h"
 
+#include "core/exchange_files.h"
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
@@ -24,13 +26,13 @@ ServerInternRecord ServerIntern = {0, WEB_SEND_LINES, 0, nullptr, 0};
 
 namespace {
 
-constexpr const char* ACTION = "/var/tmp/vestra.action";
-constexpr const char* ACTION_TMP = "/var/tmp/vestra.action.tmp";
-constexpr const char* SEND = "/var/tmp/vestra.send";
-constexpr const char* CTRLTMP = "/var/tmp/vestra.ctrltmp";
-constexpr const char* REMOTE = "/var/tmp/vestra.remote";
-constexpr const char* IDENTITY = "/var/tmp/identity";
-constexpr long SEND_MAX = 50000;
+constexpr const char* ACTION = EXCHANGE_ACTION;
+constexpr const char* ACTION_TMP = EXCHANGE_ACTION_TMP;
+constexpr const char* SEND = EXCHANGE_SEND;
+constexpr const char* CTRLTMP = EXCHANGE_CTRLTMP;
+constexpr const char* REMOTE = EXCHANGE_REMOTE;
+constexpr const char* IDENTITY = EXCHANGE_IDENTITY;
+constexpr long SEND_MAX = EXCHANGE_FILE_MAX;
 
 // A web program that opened "vestra.action" just before the take-over writes its line into the batch
 // file a moment later. The batch is therefore given up only once its file has been quiet this long, and

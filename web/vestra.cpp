@@ -17,24 +17,25 @@
 #include <unistd.h>
 
 #include "core/format.h"
+#include "core/exchange_files.h"
 #include "execution/html.h"
 #include "platform/platform.h"
 
 namespace {
 
 constexpr size_t REQUEST_SIZE = 1000;  // a request holds at most 999 characters
-constexpr const char* ACTION = "/var/tmp/vestra.action";
-constexpr const char* FOLLOW = "/var/tmp/vestra.follow";
-constexpr const char* SEND = "/var/tmp/vestra.send";
+constexpr const char* ACTION = EXCHANGE_ACTION;
+constexpr const char* FOLLOW = EXCHANGE_FOLLOW;
+constexpr const char* SEND = EXCHANGE_SEND;
 constexpr const char* SEND_TMP = "/var/tmp/vestra.send.tmp";
-constexpr const char* REMOTE = "/var/tmp/vestra.remote";
+constexpr const char* REMOTE = EXCHANGE_REMOTE;
 constexpr const char* REMOTE_TMP = "/var/tmp/vestra.remote.tmp";
-constexpr const char* IDENTITY = "/var/tmp/identity";
+constexpr const char* IDENTITY = EXCHANGE_IDENTITY;
 constexpr const char* BUSYBOX = "/bin/busybox";
 
 // Request files are RAM on the board: when the controller is not taking them over, requests are dropped
 // rather than grown without end (the controller's mirror has the same limit).
-constexpr long REQUEST_FILE_MAX = 50000;
+constexpr long REQUEST_FILE_MAX = EXCHANGE_FILE_MAX;
 
 // The diagnostic page: what a program may run for and how much of its output reaches the page.
 constexpr int DIAGNOSTIC_TIME_MS = 5000;
