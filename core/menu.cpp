@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int GROUP_TI = 7;
-constexpr int GROUP_MS = 16;
 constexpr int TOP_PERIOD = 300;  // ticks of one top-line item or message
 constexpr int TOP_TEXT_MAX = 18;
 
@@ -159,7 +157,7 @@ void Redraw(ControllerContext* ctx, int menu, int popup, int page) {
   InterfaceSendMenu(ctx, OUTPUT_BOTH);
 }
 
-const char* TopText(int id) { return CtrlStrGet(id, GROUP_TI); }
+const char* TopText(int id) { return CtrlStrGet(id, STRING_TI); }
 
 // TopLineMessage codes 8 to 21 and their top-line texts.
 int MessageTextId(int code) {
@@ -380,6 +378,6 @@ int InitLanguage(int language) {
 
 const char* GeneralGetMode(int testMode) {
   if (TestModeGet(testMode) == nullptr) return "-";
-  return GenStringGet(testMode + 1, GROUP_MS);
+  return GenStringGet(testMode + 1, STRING_MS);
 }
 

@@ -10,12 +10,6 @@
 
 namespace {
 
-constexpr int GROUP_B = 1;
-constexpr int GROUP_MB1 = 2;
-constexpr int GROUP_MB2 = 3;
-constexpr int GROUP_BX = 4;
-constexpr int GROUP_TF = 5;
-constexpr int GROUP_GM = 6;
 
 enum Pattern : uint8_t { KEY_ROW = 1, NOTICE_BOX, TWO_LINE_BOX, FULL_BOX, SHUTDOWN_BOX, WARNING_TEXT };
 
@@ -174,7 +168,7 @@ void SetLine(Lcdscreen* s, int line, const char* text) {
   CopyText(s->lines[line - 1], text);
 }
 
-const char* KeyText(const Key& k) { return k.text != nullptr ? k.text : k.id != 0 ? CtrlStrGet(k.id, GROUP_B) : nullptr; }
+const char* KeyText(const Key& k) { return k.text != nullptr ? k.text : k.id != 0 ? CtrlStrGet(k.id, STRING_B) : nullptr; }
 
 void DrawKeyRow(Lcdscreen* s, const PopupEntry& e) {
   const char* keys[6];
@@ -185,15 +179,15 @@ void DrawKeyRow(Lcdscreen* s, const PopupEntry& e) {
   }
   const char* message[2] = {e.fixedMessage[0], e.fixedMessage[1]};
   if (e.message != 0) {
-    message[0] = CtrlStrGet(e.message, GROUP_MB1);
-    message[1] = CtrlStrGet(e.message, GROUP_MB2);
+    message[0] = CtrlStrGet(e.message, STRING_MB1);
+    message[1] = CtrlStrGet(e.message, STRING_MB2);
   }
   if (!any && message[0] == nullptr && message[1] == nullptr) return;
   LcdscreenMakeBottom(s, keys[0], keys[1], keys[2], keys[3], keys[4], keys[5], message[0], message[1]);
 }
 
 void DrawEntry(Lcdscreen* s, const PopupEntry& e) {
-  auto bx = [](int id) { return CtrlStrGet(id, GROUP_BX); };
+  auto bx = [](int id) { return CtrlStrGet(id, STRING_BX); };
   switch (e.pattern) {
     case KEY_ROW:
       break;
@@ -270,19 +264,19 @@ int LcdscreenSpecialValid(Lcdscreen* screen) {
   char line[LCD_COLUMNS + 1];
   line[0] = '\0';
   if (code == 254) {
-    SetLine(screen, 3, CtrlStrGet(1, GROUP_TF));
+    SetLine(screen, 3, CtrlStrGet(1, STRING_TF));
     LcdscreenMakeLine(screen, 12, 29, 4, static_cast<char>(0xEA));
     if (reason >= 1 && reason <= 4)
       // The text is cut at column 40 however wide the two values are.
-      Format(line, sizeof line, CtrlStrGet(reason + 1, GROUP_TF), screen->measured, screen->limit);
+      Format(line, sizeof line, CtrlStrGet(reason + 1, STRING_TF), screen->measured, screen->limit);
     else
-      CopyText(line, CtrlStrGet(reason >= 5 && reason <= 9 ? reason + 1 : 11, GROUP_TF));
+      CopyText(line, CtrlStrGet(reason >= 5 && reason <= 9 ? reason + 1 : 11, STRING_TF));
     DrawKeyRow(screen, Fixed({0, "Ok"}, NONE, nullptr, nullptr));
   } else if (code == 255) {
-    SetLine(screen, 3, CtrlStrGet(1, GROUP_GM));
+    SetLine(screen, 3, CtrlStrGet(1, STRING_GM));
     LcdscreenMakeLine(screen, 5, 36, 4, static_cast<char>(0xEA));
-    if (reason >= 1 && reason <= 11) CopyText(line, CtrlStrGet(reason + 1, GROUP_GM));
-    else if (reason >= 13 && reason <= 35) CopyText(line, CtrlStrGet(reason, GROUP_GM));
+    if (reason >= 1 && reason <= 11) CopyText(line, CtrlStrGet(reason + 1, STRING_GM));
+    else if (reason >= 13 && reason <= 35) CopyText(line, CtrlStrGet(reason, STRING_GM));
     DrawKeyRow(screen, Fixed(FIXED_OK, NONE, nullptr, nullptr));
   } else {
     return 0;
