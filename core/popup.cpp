@@ -10,7 +10,6 @@
 
 namespace {
 
-
 enum Pattern : uint8_t { KEY_ROW = 1, NOTICE_BOX, TWO_LINE_BOX, FULL_BOX, SHUTDOWN_BOX, WARNING_TEXT };
 
 // One soft key: a label of group B by id, or a fixed text that is the same in every language.
