@@ -12,7 +12,7 @@
 #include "core/context.h"
 #include "core/format.h"
 #include "core/log.h"
-#include "core/process.h"
+#include "controller/process.h"
 #include "core/serial.h"
 #include "platform/platform.h"
 

@@ -11,7 +11,7 @@
 #include "bus/basis.h"
 #include "bus/link.h"
 #include "bus/scan.h"
-#include "bus/xmodem.h"
+#include "bus/firmware/xmodem.h"
 #include "core/format.h"
 #include "core/log.h"
 #include "platform/platform.h"

@@ -14,10 +14,10 @@
 #include "core/format.h"
 #include "core/iface_deps.h"
 #include "core/log.h"
-#include "core/menu.h"
+#include "panel/menu.h"
 #include "core/tools.h"
-#include "execution/remote_parser.h"
-#include "modes/modes.h"
+#include "remote/parser.h"
+#include "core/test_mode.h"
 
 Variable GENERAL_VARS[GENERAL_VAR_COUNT];
 

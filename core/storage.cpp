@@ -9,12 +9,12 @@
 #include <dirent.h>
 #include <sys/mount.h>
 
-#include "bus/report.h"
+#include "general/report.h"
 #include "bus/slaves.h"
-#include "core/interface.h"
+#include "panel/interface.h"
 #include "core/log.h"
-#include "core/popup.h"
-#include "core/process.h"
+#include "panel/popup.h"
+#include "controller/process.h"
 #include "core/tools.h"
 #include "platform/platform.h"
 

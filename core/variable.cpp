@@ -16,8 +16,8 @@
 
 #include "core/format.h"
 #include "core/log.h"
-#include "core/texts.h"
-#include "execution/remote_parser.h"
+#include "texts/texts.h"
+#include "remote/parser.h"
 #include "core/tools.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "core/context.h"
 #include "core/format.h"
 #include "core/log.h"
-#include "core/network.h"
+#include "general/network.h"
 #include "core/tools.h"
 #include "platform/platform.h"
 

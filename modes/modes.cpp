@@ -1,14 +1,14 @@
 // The test-mode table: one row per mode naming that mode's own operations.
-#include "modes/modes.h"
+#include "core/test_mode.h"
 
-#include "modes/field/cm.h"
-#include "modes/field/mf.h"
-#include "modes/impulse/eft.h"
-#include "modes/impulse/esd.h"
-#include "modes/impulse/surge.h"
-#include "modes/mains/dipac.h"
-#include "modes/mains/dipdc.h"
-#include "modes/mains/var.h"
+#include "modes/field/cm/cm.h"
+#include "modes/field/mf/mf.h"
+#include "modes/impulse/eft/eft.h"
+#include "modes/impulse/esd/esd.h"
+#include "modes/impulse/surge/surge.h"
+#include "modes/mains/dipac/dipac.h"
+#include "modes/mains/dipdc/dipdc.h"
+#include "modes/mains/var/var.h"
 
 const TestModeOperations TEST_MODE_TABLE[TEST_MODE_COUNT] = {
     {1, "eft", 101, 30, 101, 4, 1, 1, EftStringInit, EftStringLoadHL, EftInitVars, EftGetVariable, nullptr, nullptr,

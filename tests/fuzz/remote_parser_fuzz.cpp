@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "execution/remote_link.h"
-#include "execution/remote_parser.h"
+#include "remote/link.h"
+#include "remote/parser.h"
 
 namespace {
 

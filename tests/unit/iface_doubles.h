@@ -16,9 +16,9 @@
 #include "core/format.h"
 #include "core/general.h"
 #include "core/iface_deps.h"
-#include "core/interface.h"
-#include "core/menu.h"
-#include "modes/modes.h"
+#include "panel/interface.h"
+#include "panel/menu.h"
+#include "core/test_mode.h"
 #include "platform/platform.h"
 
 namespace doubles {

@@ -1,5 +1,0 @@
-// Slave firmware loading through the slaves' bootloaders.
-#include "bus/xmodem.h"
-
-// STUB: slave firmware loading is built with the firmware loader; until then every load fails.
-int Xmodem(int, const char*, const char*, const char*, int, int) { return 0; }

@@ -1,0 +1,307 @@
+// The spine of the controller: the start-up sequence InitNEBM7200, one pass of the polling main loop with
+// its four deadlines, the orderly stop EndNEBM7200 and the self-update entry, plus the identity and clock
+// globals of the unit.
+#include "controller/process.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "bus/drivers/modules.h"
+#include "bus/drivers/power.h"
+#include "general/report.h"
+#include "bus/slaves.h"
+#include "bus/firmware/upload.h"
+#include "core/format.h"
+#include "core/general.h"
+#include "general/menus.h"
+#include "panel/interface.h"
+#include "core/log.h"
+#include "panel/menu.h"
+#include "general/network.h"
+#include "core/serial.h"
+#include "general/service_menus.h"
+#include "core/storage.h"
+#include "core/tools.h"
+#include "core/variable.h"
+#include "execution/html.h"
+#include "remote/dispatch.h"
+#include "execution/run.h"
+#include "execution/sequence.h"
+#include "execution/setup.h"
+#include "core/test_mode.h"
+#include "platform/platform.h"
+
+char DEVICE_FULL_NAME[50] = "NEB7200";
+char SERIALNB[6] = "0000";
+char PACKET_VERSION[16] = "1.47";
+char PACKET_VERSION_OLD[16] = "";
+uint32_t ETHERNET_NUMBER = 0;
+int32_t RTC_VALUES[6] = {0, 0, 0, 0, 0, 0};
+
+namespace {
+
+constexpr uint32_t POWER_PERIOD = 30;
+constexpr uint32_t SCREEN_PERIOD = 100;
+constexpr uint32_t SLAVES_PERIOD = 500;
+constexpr uint32_t ENVIRONMENT_PERIOD = 850;
+constexpr int NO_READING = 30000;  // temperature and humidity before a first reading
+constexpr int ASK_FAMILIES[] = {SLAVE_BASIS, SLAVE_EFT, SLAVE_SURGE, SLAVE_DIP, SLAVE_CM, SLAVE_VARIAC};
+
+// Environment reading kept from pass to pass (the module's reply may carry fewer than three values).
+int32_t ENVIRONMENT[3] = {NO_READING, NO_READING, 0};
+
+// Dip module: the three state characters of its last status reply, and what was logged last, so a
+// failure that repeats in every pass is logged once when it starts.
+char DIP_STATE[3] = {'0', '0', '0'};
+int DIP_NO_STATUS = 0;
+char DIP_ERROR_LOGGED = 0;
+
+void RebuildMenu(ControllerContext* ctx) {
+  GetMenuLcd(ctx);
+  InterfaceSendMenu(ctx, 3);
+}
+
+void WaitForWebFolder() {
+  for (int i = 0; i < 10; ++i) {
+    if (DIR* d = opendir("ext/www/")) {
+      closedir(d);
+      return;
+    }
+    PlatformSleepMs(1000);
+  }
+  Log("No web folder ext/www/ (InitNEBM7200)", 2);
+}
+
+void StartWebServer() {
+  pid_t pid = fork();
+  if (pid == 0) {
+    StartExternalProgram("start_webserv.sh");
+    _exit(0);
+  }
+  if (pid > 0) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  PlatformSleepMs(1000);
+}
+
+void ReportMac() {
+  char mac[20] = "";
+  if (FILE* f = fopen("hwether", "re")) {
+    if (fgets(mac, sizeof mac, f) == nullptr) mac[0] = '\0';
+    fclose(f);
+    mac[strcspn(mac, "\r\n")] = '\0';
+  }
+  if (mac[0] == '\0') CopyText(mac, NetworkFallbackMac());
+  SlavesMakeLog(mac);
+}
+
+void EnvironmentStep(ControllerContext* ctx) {
+  // Values a reply lacks keep the last reading; the driver keeps the log quiet around its request, so
+  // an absent environment module costs nothing in the log.
+  int32_t values[3] = {ENVIRONMENT[0], ENVIRONMENT[1], ENVIRONMENT[2]};
+  if (MeasEnvModuleAskStatus(values)) {
+    MainLoopStoreEnvironment(ctx, values, nullptr);
+    return;
+  }
+  BasisMeasurement m{};
+  if (BasisModuleP3Receive(&m)) MainLoopStoreEnvironment(ctx, nullptr, &m);
+}
+
+void SlavesStep(ControllerContext* ctx) {
+  int changed = SlavesPolling(ctx);
+  if (changed == 0) return;
+  SlavesCheckVersion(ctx, 1);
+  if (changed == 2) StatisticsPrint();
+  if (ctx->menu == 1 || ctx->testMode == 2) {
+    ctx->menu = 1;
+    RebuildMenu(ctx);
+  }
+}
+
+void BasisStep(ControllerContext* ctx) {
+  // A fresh record each pass: a silent module leaves no state of an earlier reply to act on again.
+  BasisModuleStatus status{};
+  BasisModuleAskStatus(&status);
+  if (status.ioWord & 0x2u) {
+    RunEmergencyProcess(ctx);
+    RebuildMenu(ctx);
+  } else if (status.stateWord & 0x30u) {
+    RunVariacRegulationErrorProcess(ctx);
+    RebuildMenu(ctx);
+  }
+}
+
+void DipStep(ControllerContext* ctx) {
+  if (SlaveGetId(SLAVE_DIP) == 0) return;
+  // Without the temperature sensor its states mean nothing: status and power command only with it.
+  if (!DipModuleECO_HwMod(1)) return;
+  char reply[128] = "";
+  if (DipModuleAskStatus(reply, sizeof reply)) {
+    if (DIP_NO_STATUS) Log("Status received again (DipModuleAskStatus)", 2);
+    DIP_NO_STATUS = 0;
+    size_t length = strnlen(reply, sizeof reply);
+    for (size_t i = 0; i < 3; ++i) {
+      if (2 * i < length) DIP_STATE[i] = reply[2 * i];
+    }
+    char c = DIP_STATE[1];
+    if (c != '0' && c != '8' && c != '9') {
+      if (c != DIP_ERROR_LOGGED) LogF(2, "DIPMODULE Status error (DipModuleAskStatus): %c", c);
+      DIP_ERROR_LOGGED = c;
+    } else {
+      DIP_ERROR_LOGGED = 0;
+    }
+  } else {
+    if (!DIP_NO_STATUS) Log("No Status (DipModuleAskStatus)", 2);
+    DIP_NO_STATUS = 1;
+  }
+  char c = DIP_STATE[1];
+  if (c == '8' || c == '9') {
+    if (PowerActiveInput() != 0) {
+      RunDIPTempSensErrorProcess(ctx, c);
+      RebuildMenu(ctx);
+    }
+  } else {
+    DipModulePower('N');
+  }
+}
+
+void MessageStep(ControllerContext* ctx) {
+  int kind = InterfaceGetMessage(ctx, 7);
+  if (kind == MESSAGE_EDIT) {
+    VariableModif(ctx);
+  } else if (kind == MESSAGE_REMOTE) {
+    RemoteCommand(ctx, InterfaceGetRemote(), 7);
+  }
+  if (INTERFACE_STR.key != 0) {
+    MenuAction(ctx, INTERFACE_STR.key);
+    INTERFACE_STR.key = 0;
+  }
+}
+
+}  // namespace
+
+void ProcessContextInit(ControllerContext* ctx) {
+  if (ctx == nullptr) return;
+  *ctx = ControllerContext{};
+  ctx->temperature = NO_READING;
+  ctx->humidity = NO_READING;
+  ctx->pressure = 0;
+}
+
+int InitNEBM7200(ControllerContext* ctx) {
+  for (int32_t& v : RTC_VALUES) v = 0;
+  ETHERNET_NUMBER = 0;
+  CopyText(DEVICE_FULL_NAME, "NEB7200");
+  CopyText(SERIALNB, "0000");
+  CopyText(PACKET_VERSION, "1.47");
+
+  ToolsGetPath("statistics/", PATH_CHECK | PATH_CREATE, nullptr, 0, nullptr);
+  LogInit();
+  ComPortInit();
+  VariableTestVersionAndInitFolder();
+  GetVariables();
+  Variable* language = GeneralGetVariable(32);
+  ctx->language = language ? VariableGetPositionInList(language, nullptr) : 0;
+  InitLanguage(ctx->language);
+  ExtInit();
+  SlavesInitBegin(ctx);
+  InterfaceInitFirstFront(ctx);
+  WaitForWebFolder();
+  StartWebServer();
+  for (int family : ASK_FAMILIES) SlavesAskData(family);
+  BasisModuleGetNebFID(DEVICE_FULL_NAME, SERIALNB, &ETHERNET_NUMBER);
+  BasisModuleInit();
+  UploadGetPacketVersion(PACKET_VERSION, sizeof PACKET_VERSION);
+  UploadGetOldPacketVersion(PACKET_VERSION_OLD, sizeof PACKET_VERSION_OLD);
+  InterfaceInit(ctx);
+  HtmlInit();
+  ReportMac();
+  StatisticsPrint();
+  PowerInit(ctx);
+  USBInit();
+  MMCInit();
+  SetupResetList();
+  SequenceResetList();
+  SlavesCheckVersion(ctx, 0);
+  return 1;
+}
+
+int EndNEBM7200(ControllerContext* ctx) {
+  PowerSet(nullptr, 0);
+  InterfaceExit(ctx);
+  SetVariables();
+  LogExit();
+  StatisticsSave();
+  ComPortExit();
+  return 1;
+}
+
+// STUB: the self-update is built with the network module (ping and FTP fetch); until then nothing is
+// installed.
+int CopyNEBM7200(ControllerContext*) { return 0; }
+
+void MainLoopArm(MainLoopDeadlines* d, uint32_t now) {
+  d->power = now + POWER_PERIOD;
+  d->screen = now + SCREEN_PERIOD;
+  d->slaves = now + SLAVES_PERIOD;
+  d->environment = now + ENVIRONMENT_PERIOD;
+}
+
+int MainLoopDue(uint32_t now, uint32_t deadline) { return static_cast<int32_t>(now - deadline) > 0 ? 1 : 0; }
+
+void MainLoopStoreEnvironment(ControllerContext* ctx, const int32_t* env, const BasisMeasurement* basis) {
+  if (env != nullptr) {
+    ENVIRONMENT[0] = env[0];
+    ENVIRONMENT[1] = env[1];
+    ENVIRONMENT[2] = env[2] <= 0 ? 1 : env[2];  // 0 means "no pressure reading": a module reading is never 0
+    ctx->temperature = ENVIRONMENT[0];
+    ctx->humidity = ENVIRONMENT[1];
+    ctx->pressure = ENVIRONMENT[2];
+  } else if (basis != nullptr) {
+    ctx->temperature = basis->values[BASIS_TEMPERATURE];
+    ctx->humidity = basis->values[BASIS_HUMIDITY];
+    ctx->pressure = 0;
+  }
+}
+
+void ProcessIdle(uint32_t waitedBefore) {
+  if (BUS_WAITED_EXCHANGES == waitedBefore) PlatformSleepMs(10);
+}
+
+void MainLoopPass(ControllerContext* ctx, MainLoopDeadlines* d) {
+  uint32_t waited = BUS_WAITED_EXCHANGES;
+  uint32_t now = PlatformTicks();
+
+  if (MainLoopDue(now, d->power)) {
+    PowerPolling(ctx);
+    d->power = PlatformTicks() + POWER_PERIOD;
+  }
+  if (MainLoopDue(now, d->screen)) {
+    if (ctx->screen.topRefresh) {
+      GetScreen(ctx, 0x81);
+      InterfaceSendLcdscreen(ctx, 3);
+    }
+    GeneralActualizeMenu(ctx);
+    const TestModeOperations* mode = TestModeGet(ctx->testMode);
+    if (mode != nullptr && mode->actualizeMenu != nullptr) mode->actualizeMenu(ctx);
+    d->screen = PlatformTicks() + SCREEN_PERIOD;
+  }
+  if (MainLoopDue(now, d->environment)) {
+    EnvironmentStep(ctx);
+    d->environment = PlatformTicks() + ENVIRONMENT_PERIOD;
+  }
+  if (MainLoopDue(now, d->slaves)) {
+    SlavesStep(ctx);
+    d->slaves = PlatformTicks() + SLAVES_PERIOD;
+  }
+  BasisStep(ctx);
+  DipStep(ctx);
+  MessageStep(ctx);
+  ProcessIdle(waited);
+}

@@ -1,6 +1,0 @@
-// General parameter rules.
-#include "core/general_rules.h"
-
-// STUB: the general parameter rules replace these; until then an edit changes only its record.
-int GeneralTestVariable(int) { return 0; }
-int GeneralVariableModif(ControllerContext*) { return 0; }

@@ -1,5 +1,0 @@
-// Service, firmware and device menus.
-#include "core/service_menus.h"
-
-// STUB: the service menus write "ext/www/stat.html"; until then nothing is written.
-int StatisticsPrint() { return 1; }

@@ -1,0 +1,248 @@
+// Remote dispatch: one remote command that the parser accepted while no test runs is executed here, by
+// the handler group of its code: setup and identity to RemoteGlobal, control to RemoteGenCon,
+// measurements answered in line, test parameters and couplings through the current test mode's remote
+// binding, EUT power, connection and limit settings through the general settings. Afterwards the answer
+// goes back to the source of the message, a failure is noted in the description ring and on the top
+// line, and in remote mode the panel and the web mirror get the current menu again.
+#include "remote/dispatch.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "bus/drivers/power.h"
+#include "core/format.h"
+#include "core/general.h"
+#include "panel/interface.h"
+#include "core/log.h"
+#include "panel/menu.h"
+#include "controller/process.h"
+#include "core/variable.h"
+#include "remote/global.h"
+#include "remote/parser.h"
+#include "core/test_mode.h"
+
+#include "bus/drivers/coupling_io.h"
+#include "bus/drivers/power.h"
+#include "general/rules.h"
+#include "execution/run.h"
+
+namespace {
+
+constexpr int TOP_AUTO_CORRECTION = 10;
+constexpr int TOP_REMOTE_ERROR = 12;
+constexpr int MENU_FIRST = 1;
+constexpr int MENU_REMOTE = 18;
+constexpr int VARIAC_RATE = 200;
+
+// The peak voltage and current of the last surge pulse.
+void ReadSurgePeaks(int32_t* voltage, int32_t* current);
+
+bool VariacInternal() { return POWER.variacSelection == 1; }
+
+bool IsQuery(const RemoteRequest* r) { return strcmp(r->argument, "?") == 0; }
+
+void Answer(RemoteRequest* r, const char* fmt, int value) { Format(r->answer, sizeof r->answer, fmt, value); }
+
+int Group(int32_t code) { return code & REMOTE_GROUP_MASK; }
+
+// Switches between local and remote mode and shows the new menu on the panel and the web mirror.
+int ChangeMode(ControllerContext* ctx, bool remote, int menu) {
+  if (remote)
+    ctx->flags |= FLAG_REMOTE;
+  else
+    ctx->flags &= ~FLAG_REMOTE;
+  ctx->menu = menu;
+  GetMenuLcd(ctx);
+  InterfaceSendMenu(ctx, OUTPUT_BOTH);
+  return '0';
+}
+
+int PowerOn(RemoteRequest* r) {
+  if (IsQuery(r)) {
+    const int input = PowerActiveInput();
+    Answer(r, "%d", input == 1 || input == 2 ? input : 0);
+    return '0';
+  }
+  // Only the targets of the switching: off, input 1, input 2, or a toggle of one of them.
+  int target = 0;
+  if (!RemoteArgumentInteger(r->argument, &target)) return '3';
+  if (target != 0 && target != 1 && target != 2 && target != 0xF1 && target != 0xF2) return '3';
+  return PowerSet(nullptr, target) == 1 ? '0' : '3';
+}
+
+int PowerVariac(ControllerContext* ctx, RemoteRequest* r) {
+  if (IsQuery(r)) {
+    Answer(r, "%d", VariacInternal() ? POWER.variacOutputVoltage : POWER.input2Voltage);
+    return '0';
+  }
+  int level = 0;
+  if (!RemoteArgumentInteger(r->argument, &level) || level < 0) return '3';
+  const int limit = VariacInternal() ? POWER.variacInputVoltage : POWER.input1Voltage;
+  if (level > limit) {
+    level = limit;
+    ctx->screen.topMessage = TOP_AUTO_CORRECTION;
+  }
+  // No variac connected: nothing was set, which the PC must learn.
+  return PowerSetVariac(level, VARIAC_RATE) ? '0' : '3';
+}
+
+int Measurement(ControllerContext* ctx, RemoteRequest* r) {
+  const char* name = RemoteGetCommandString(r->code);
+  if (name == nullptr) return '1';
+  int32_t peakV = 0, peakI = 0;
+  if (strcmp(name, "M") == 0) {
+    Answer(r, "%d", ctx->screen.popup);
+  } else if (strcmp(name, "ST") == 0) {
+    CopyText(r->answer, sizeof r->answer, "S");
+  } else if (strcmp(name, "LN") == 0) {
+    CopyText(r->answer, sizeof r->answer, "0");
+  } else if (strcmp(name, "VPK") == 0) {
+    ReadSurgePeaks(&peakV, &peakI);
+    Answer(r, "%d", peakV);
+  } else if (strcmp(name, "IPK") == 0) {
+    ReadSurgePeaks(&peakV, &peakI);
+    Answer(r, "%d", peakI);
+  } else if (strcmp(name, "V") == 0) {
+    Answer(r, "%d", POWER.eutVoltage);
+  } else if (strcmp(name, "I") == 0) {
+    Answer(r, "%d", POWER.eutCurrent);
+  } else {
+    return '1';  // "LV", "LS", "LC" answer only during a run
+  }
+  return '0';
+}
+
+bool HasList(const Variable* v) { return v->choices != nullptr && v->choices[0] != '\0'; }
+
+bool IsNumericType(int32_t type) {
+  return type == VARIABLE_INT || type == VARIABLE_FLOAT3 || type == VARIABLE_FLOAT1 || type == VARIABLE_FLOAT2;
+}
+
+// Sets a parameter record from the remote argument; 0 when the value is refused.
+int SetFromArgument(Variable* v, const char* argument) {
+  if (argument[0] == '\0' || argument[0] == ' ')
+    return VariableSetValue(v, v->type == VARIABLE_CHOICE ? "-" : "0", 0, 0.0f);
+  // One digit picks a list entry by its position ("0" the first).
+  if (HasList(v) && argument[0] >= '0' && argument[0] <= '4' && argument[1] == '\0')
+    return VariableSetValue(v, nullptr, argument[0] - '0' + 1, 0.0f);
+  // A number setting takes only a number: junk would leave the text and the value in force apart.
+  if (IsNumericType(v->type) && !HasList(v) && !RemoteArgumentNumber(argument)) return 0;
+  return VariableSetValue(v, argument, 0, 0.0f);
+}
+
+int Parameter(ControllerContext* ctx, RemoteRequest* r) {
+  const int group = Group(r->code);
+  const bool general = group == 0x400 || group == 0x500 || group == 0x800;
+  const TestModeOperations* mode = general ? nullptr : TestModeGet(ctx->testMode);
+  r->record = nullptr;
+  if (general) {
+    if (!GeneralRemote(r)) return '1';
+  } else {
+    if (mode == nullptr || mode->remote == nullptr || !mode->remote(r)) return '1';
+  }
+  Variable* v = r->record;
+  if (v == nullptr) return '0';
+  if (IsQuery(r)) {
+    CopyText(r->answer, sizeof r->answer, VariableGetStrValue(v));
+    return '0';
+  }
+  if (!SetFromArgument(v, r->argument)) {
+    Log("Bad Parameter (RemoteCommand)", 2);
+    return '3';
+  }
+  ctx->fields.changedId = v->id;
+  if (general)
+    GeneralTestVariable(v->id);
+  else if (mode->testVariable != nullptr)
+    mode->testVariable(v->id);
+  return '0';
+}
+
+}  // namespace
+
+int RemoteArgumentInteger(const char* text, int* value) {
+  if (text == nullptr) return 0;
+  char* end = nullptr;
+  errno = 0;
+  const long n = strtol(text, &end, 10);
+  if (end == text || errno == ERANGE || n < INT32_MIN || n > INT32_MAX) return 0;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end != '\0') return 0;
+  *value = static_cast<int>(n);
+  return 1;
+}
+
+int RemoteArgumentNumber(const char* text) {
+  if (text == nullptr) return 0;
+  char* end = nullptr;
+  errno = 0;
+  const double d = strtod(text, &end);
+  if (end == text || errno == ERANGE || !std::isfinite(d)) return 0;
+  while (*end == ' ' || *end == '\t') ++end;
+  return *end == '\0';
+}
+
+int RemoteGenCon(ControllerContext* ctx, RemoteRequest* r) {
+  const char* name = RemoteGetCommandString(r->code);
+  if (name == nullptr) return '1';
+  if (strcmp(name, "STRT") == 0) {
+    Run(ctx);
+    return '0';
+  }
+  if (strcmp(name, "GTL") == 0) return ChangeMode(ctx, false, MENU_FIRST);
+  if (strcmp(name, "REN") == 0) return ChangeMode(ctx, true, MENU_REMOTE);
+  if (strcmp(name, "PON") == 0) return PowerOn(r);
+  if (strcmp(name, "PSV") == 0) return PowerVariac(ctx, r);
+  if (strcmp(name, "KILL") == 0) {
+    Log("Remote KILL: controller program stopped", 1);
+    EndNEBM7200(ctx);
+    exit(0);
+  }
+  if (strcmp(name, "AUX") == 0) return ECMCommand(r->argument) ? '0' : '3';
+  if (strcmp(name, "E") == 0) {
+    // The result of the last command other than "E", which the request still holds.
+    // Before any other command there is no result yet: that is "0", never an empty answer.
+    Format(r->answer, sizeof r->answer, "%c", r->result != 0 ? static_cast<char>(r->result) : '0');
+    r->result = '0';
+    return '0';
+  }
+  return '0';  // "STOP", "IT" and "DEB" act only during a run, or not at all
+}
+
+int RemoteCommand(ControllerContext* ctx, RemoteRequest* r, int outputMask) {
+  r->answer[0] = '\0';
+  int result = ':';
+  switch (Group(r->code)) {
+    case 0x100: result = RemoteGlobal(ctx, r); break;
+    case 0x600: result = RemoteGenCon(ctx, r); break;
+    case 0x700: result = Measurement(ctx, r); break;
+    case 0x200:
+    case 0x300:
+    case 0x400:
+    case 0x500:
+    case 0x800: result = Parameter(ctx, r); break;
+    default: break;
+  }
+  if (r->answer[0] != '\0') InterfaceSendRemote();
+  if (result != '0') {
+    RemoteSetDescription(nullptr, result);
+    ctx->screen.topMessage = TOP_REMOTE_ERROR;
+  }
+  if (ctx->flags & FLAG_REMOTE) {
+    GetMenuLcd(ctx);
+    InterfaceSendMenu(ctx, outputMask);
+  }
+  r->result = result;
+  return result;
+}
+
+// STUB (owned elsewhere): the surge mode's last pulse, read from SURGE_VARS once the surge mode keeps it;
+// until then no pulse was measured.
+namespace {
+void ReadSurgePeaks(int32_t* voltage, int32_t* current) {
+  *voltage = 0;
+  *current = 0;
+}
+}  // namespace

@@ -1,0 +1,86 @@
+// Setup, learn and identity commands of the remote language: selecting the test mode, restoring the
+// defaults, the setup storage, and the three identity queries; the commands on setup, sequence, learn and
+// protocol files come with the setup files.
+#include "remote/global.h"
+
+#include <cstring>
+#include <strings.h>
+
+#include "core/format.h"
+#include "core/general.h"
+#include "core/log.h"
+#include "panel/menu.h"
+#include "core/storage.h"
+#include "core/variable.h"
+#include "remote/parser.h"
+#include "core/test_mode.h"
+
+namespace {
+
+constexpr int MENU_REMOTE = 18;
+constexpr int SETTING_STORAGE = 2;  // "Intern\tUSB"
+constexpr const char* DEVICE_TYPE = "NEB-7200";
+
+bool IsQuery(const RemoteRequest* r) { return strcmp(r->argument, "?") == 0; }
+
+int TestModeCommand(ControllerContext* ctx, RemoteRequest* r) {
+  if (IsQuery(r)) {
+    CopyText(r->answer, sizeof r->answer, ctx->fileWord ? ctx->fileWord : "");
+    return '0';
+  }
+  for (int mode = 1; mode <= 8; ++mode) {
+    const TestModeOperations* row = TestModeGet(mode);
+    if (row == nullptr || row->fileWord == nullptr || strcasecmp(row->fileWord, r->argument) != 0) continue;
+    ctx->testMode = mode;
+    ctx->fileWord = row->fileWord;
+    LoadMode(ctx);
+    ctx->menu = MENU_REMOTE;
+    return '0';
+  }
+  return '3';
+}
+
+int StorageCommand(RemoteRequest* r) {
+  Variable* v = GeneralGetVariable(SETTING_STORAGE);
+  if (IsQuery(r)) {
+    CopyText(r->answer, sizeof r->answer, v ? VariableGetStrValue(v) : "");
+    return '0';
+  }
+  if (v == nullptr || !VariableSetValue(v, r->argument, 0, 0.0f)) return '3';
+  if (VariableGetPositionInList(v, nullptr) == 2 && USBState() != 1) {
+    VariableSetValue(v, nullptr, 1, 0.0f);
+    return '3';
+  }
+  return '0';
+}
+
+// An identity query answers its text; the same header without "?" is a command error.
+int Identity(RemoteRequest* r, const char* first, const char* second) {
+  if (!IsQuery(r)) return '1';
+  if (second != nullptr)
+    Format(r->answer, sizeof r->answer, "%s %s", first, second);
+  else
+    CopyText(r->answer, sizeof r->answer, first);
+  return '0';
+}
+
+}  // namespace
+
+int RemoteGlobal(ControllerContext* ctx, RemoteRequest* r) {
+  const char* name = RemoteGetCommandString(r->code);
+  if (name == nullptr) return '1';
+  if (strcmp(name, "TST") == 0) return TestModeCommand(ctx, r);
+  if (strcmp(name, "DEF") == 0) {
+    // Anyone on the line or the web may send it: the log keeps who reset the unit.
+    Log("Remote DEF: default settings restored", 1);
+    ResetVariables();
+    return '0';
+  }
+  if (strcmp(name, "SETM") == 0) return StorageCommand(r);
+  if (strcmp(name, "ID") == 0) return Identity(r, DEVICE_TYPE, PACKET_VERSION);
+  if (strcmp(name, "SIN") == 0) return Identity(r, SERIALNB, nullptr);
+  if (strcmp(name, "FID") == 0) return Identity(r, DEVICE_FULL_NAME, nullptr);
+  // STUB: "SETS", "SETR", "SETD", "SETL", "DELP", "LRN" and "SUP" work on the setup, sequence and protocol
+  // files; replaced when the setup files are built (their names go through RemoteIsPlainName first).
+  return '1';
+}

@@ -1,0 +1,284 @@
+// Remote dispatch: the control commands (local and remote mode, "E", EUT power and variac arguments), the
+// identity and test-mode commands, the measurements outside a run, and what a failure leaves in the ring
+// and on the top line.
+#include "remote/dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/context.h"
+#include "core/format.h"
+#include "remote/global.h"
+#include "remote/link.h"
+#include "remote/parser.h"
+#include "core/general.h"
+#include "core/variable.h"
+#include "core/test_mode.h"
+#include "tests/unit/core_root.h"
+
+namespace {
+
+class RemoteDispatch : public CoreRoot {
+ protected:
+  ControllerContext ctx{};
+  RemoteRequest req{};
+
+  void SetUp() override {
+    CoreRoot::SetUp();
+    LogReInit();
+    ctx = ControllerContext{};
+    ctx.menu = 1;
+    RemoteResetDescriptions();
+    req = RemoteRequest{};
+    req.result = '0';
+  }
+
+  // Parses a line as the message polling does (flags of the context), then leaves the request ready.
+  int Parse(const std::string& line) {
+    char text[REMOTE_TEXT_SIZE];
+    Format(text, sizeof text, "%s", line.c_str());
+    int32_t code = 0;
+    const int parsed = RemoteReadCommand(text, &code, req.argument, ctx.flags);
+    req.code = code;
+    return parsed;
+  }
+  int GenCon(const std::string& line) {
+    EXPECT_EQ(Parse(line), '0') << line;
+    req.answer[0] = '\0';
+    return RemoteGenCon(&ctx, &req);
+  }
+  int Global(const std::string& line) {
+    EXPECT_EQ(Parse(line), '0') << line;
+    req.answer[0] = '\0';
+    return RemoteGlobal(&ctx, &req);
+  }
+};
+
+TEST_F(RemoteDispatch, RemoteModeOnAndOff) {
+  ctx.flags = 0;
+  EXPECT_EQ(GenCon("REN"), '0');
+  EXPECT_EQ(ctx.flags & FLAG_REMOTE, FLAG_REMOTE);
+  EXPECT_EQ(ctx.menu, 18);
+  EXPECT_EQ(GenCon("GTL"), '0');
+  EXPECT_EQ(ctx.flags & FLAG_REMOTE, 0u);
+  EXPECT_EQ(ctx.menu, 1);
+  EXPECT_STREQ(req.answer, "");
+}
+
+TEST_F(RemoteDispatch, ErrorQueryAnswersTheLastResultOnce) {
+  ctx.flags = FLAG_REMOTE;
+  // Before any other command the result is "0", never an empty answer.
+  req.result = 0;
+  EXPECT_EQ(GenCon("E?"), '0');
+  EXPECT_STREQ(req.answer, "0");
+  ASSERT_EQ(Parse("LV"), 'R');  // refused by the parser: the caller keeps the parse result
+  req.result = 'R';
+  EXPECT_EQ(GenCon("E?"), '0');
+  EXPECT_STREQ(req.answer, "R");
+  EXPECT_EQ(req.result, '0');
+  EXPECT_EQ(GenCon("E?"), '0');
+  EXPECT_STREQ(req.answer, "0");
+}
+
+TEST_F(RemoteDispatch, PowerAndVariacArgumentsMustBeNumbers) {
+  ctx.flags = FLAG_REMOTE;
+  for (const char* line : {"PON abc", "PON", "PON 1.5", "PON 1x", "PON 5", "PON -1", "PON 99999999999",
+                           "PSV abc", "PSV -5", "PSV", "PSV 12 V"}) {
+    EXPECT_EQ(GenCon(line), '3') << line;
+    EXPECT_STREQ(req.answer, "") << line;
+  }
+  // EUT power is off: "PON?" answers 0.
+  EXPECT_EQ(GenCon("PON?"), '0');
+  EXPECT_STREQ(req.answer, "0");
+}
+
+TEST_F(RemoteDispatch, NumberArguments) {
+  struct Case {
+    const char* text;
+    int integer;  // -999: not an integer
+    bool number;
+  } cases[] = {
+      {"12", 12, true},   {" 12 ", 12, true}, {"-3", -3, true},  {"241", 241, true}, {"1.5", -999, true},
+      {"1,5", -999, false}, {"abc", -999, false}, {"", -999, false}, {"12abc", -999, false},
+      {"nan", -999, false}, {"inf", -999, false}, {"1e999", -999, false}, {"2147483648", -999, true},
+  };
+  for (const Case& c : cases) {
+    int v = -999;
+    EXPECT_EQ(RemoteArgumentInteger(c.text, &v), c.integer != -999) << c.text;
+    if (c.integer != -999) {
+      EXPECT_EQ(v, c.integer) << c.text;
+    }
+    EXPECT_EQ(RemoteArgumentNumber(c.text), c.number) << c.text;
+  }
+}
+
+TEST_F(RemoteDispatch, IdentityQueries) {
+  Format(PACKET_VERSION, sizeof PACKET_VERSION, "1.47");
+  Format(SERIALNB, sizeof SERIALNB, "1234");
+  Format(DEVICE_FULL_NAME, sizeof DEVICE_FULL_NAME, "Lab unit A");
+  struct Case {
+    const char* line;
+    int result;
+    const char* answer;
+  } cases[] = {
+      {"ID?", '0', "NEB-7200 1.47"}, {"idn?", '0', "NEB-7200 1.47"}, {"SIN?", '0', "1234"},
+      {"FID?", '0', "Lab unit A"},   {"ID", '1', ""},                 {"SIN", '1', ""},
+      {"FID 1", '1', ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Global(c.line), c.result) << c.line;
+    EXPECT_STREQ(req.answer, c.answer) << c.line;
+  }
+}
+
+TEST_F(RemoteDispatch, TestModeSelection) {
+  ctx.flags = FLAG_REMOTE;
+  EXPECT_EQ(Global("TST SURGE"), '0');
+  EXPECT_EQ(ctx.testMode, 3);
+  EXPECT_EQ(ctx.menu, 18);
+  EXPECT_EQ(Global("TST?"), '0');
+  EXPECT_STREQ(req.answer, "surge");
+  EXPECT_EQ(Global("TST nothing"), '3');
+  EXPECT_EQ(ctx.testMode, 3);
+}
+
+TEST_F(RemoteDispatch, MeasurementsOutsideARunAndFailures) {
+  ctx.flags = FLAG_REMOTE;
+  ctx.screen.popup = 0x21FF;
+  struct Case {
+    const char* line;
+    int result;
+  } cases[] = {{"M", '0'}, {"ST?", '0'}, {"LN", '0'}, {"V", '0'}, {"I?", '0'}, {"VPK", '0'}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(Parse(c.line), '0') << c.line;
+    ctx.screen.topMessage = 0;
+    EXPECT_EQ(RemoteCommand(&ctx, &req, 7), c.result) << c.line;
+    EXPECT_EQ(req.result, c.result);
+    EXPECT_EQ(ctx.screen.topMessage, 0) << c.line;
+  }
+  // A command that answers only during a run, and a parameter the current mode does not know.
+  ctx.testMode = 0;
+  for (const char* line : {"LC", "VNOM 230"}) {
+    ctx.flags = FLAG_REMOTE | FLAG_RUNNING;
+    Parse(line);
+    ctx.flags = FLAG_REMOTE;
+    ctx.screen.topMessage = 0;
+    EXPECT_EQ(RemoteCommand(&ctx, &req, 7), '1') << line;
+    EXPECT_EQ(req.result, '1');
+    EXPECT_EQ(ctx.screen.topMessage % 1000, 12);  // the menu rebuilt in remote mode already shows it
+    char ring[REMOTE_RING_WIDTH];
+    RemoteGetDescription(0, ring);
+    EXPECT_STREQ(ring + 19, "Command error      ") << line;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A test mode whose remote binding knows "VNOM" (a number) and "MO" (a choice of five entries), standing
+// in for the current mode's row of the mode table.
+Variable TEST_NUMBER;
+Variable TEST_CHOICE;
+std::vector<int> RULES_RUN;
+
+int TestBinding(RemoteRequest* r) {
+  const char* name = RemoteGetCommandString(r->code);
+  if (strcmp(name, "VNOM") == 0) r->record = &TEST_NUMBER;
+  else if (strcmp(name, "MO") == 0) r->record = &TEST_CHOICE;
+  else return 0;
+  return 1;
+}
+int TestRules(int id) {
+  RULES_RUN.push_back(id);
+  return 0;
+}
+
+class RemoteParameters : public RemoteDispatch {
+ protected:
+  TestModeOperations rows[TEST_MODE_COUNT];
+  const TestModeOperations* saved = nullptr;
+
+  void SetUp() override {
+    RemoteDispatch::SetUp();
+    saved = TEST_MODES;
+    for (int i = 0; i < TEST_MODE_COUNT; ++i) rows[i] = TEST_MODE_TABLE[i];
+    rows[4].remote = TestBinding;
+    rows[4].testVariable = TestRules;
+    TEST_MODES = rows;
+    VariableMake(502, &TEST_NUMBER, VARIABLE_FLOAT2, "12.00", 0, 30000, 1, UNIT_V, nullptr);
+    VariableMake(503, &TEST_CHOICE, VARIABLE_CHOICE, "One", 0, 0, 1, UNIT_NONE, "One\tTwo\tThree\tFour\tFive\tSix");
+    RULES_RUN.clear();
+    ctx.flags = 0;  // local mode: no menu refresh, the parser is given remote mode below
+    ctx.testMode = 5;
+  }
+  void TearDown() override {
+    TEST_MODES = saved;
+    RemoteDispatch::TearDown();
+  }
+  int Command(const std::string& line) {
+    char text[REMOTE_TEXT_SIZE];
+    Format(text, sizeof text, "%s", line.c_str());
+    int32_t code = 0;
+    EXPECT_EQ(RemoteReadCommand(text, &code, req.argument, FLAG_REMOTE), '0') << line;
+    req.code = code;
+    return RemoteCommand(&ctx, &req, 7);
+  }
+};
+
+TEST_F(RemoteParameters, SetAndQueryThroughTheCurrentMode) {
+  struct Case {
+    const char* line;
+    int result;
+    const char* number;  // the number record's text afterwards
+    const char* choice;  // the choice record's text afterwards
+  } cases[] = {
+      {"VNOM 230", '0', "230.00", "One"},
+      {"VNOM abc", '3', "230.00", "One"},    // junk never stands for a number
+      {"VNOM 12abc", '3', "230.00", "One"},
+      {"VNOM 1,5", '3', "230.00", "One"},
+      {"VNOM 1.5", '0', "1.50", "One"},
+      {"VNOM", '0', "0.00", "One"},          // an empty argument sets 0 on a number
+      {"MO 0", '0', "0.00", "One"},          // one digit: the list entry at digit + 1
+      {"MO 4", '0', "0.00", "Five"},
+      {"MO 5", '3', "0.00", "Five"},         // "5" is taken as text and is no entry
+      {"MO three", '0', "0.00", "Three"},
+      {"MO", '3', "0.00", "Three"},          // empty on a choice is "-", which the list refuses
+  };
+  for (const Case& c : cases) {
+    RULES_RUN.clear();
+    EXPECT_EQ(Command(c.line), c.result) << c.line;
+    EXPECT_STREQ(TEST_NUMBER.text, c.number) << c.line;
+    EXPECT_STREQ(TEST_CHOICE.text, c.choice) << c.line;
+    if (c.result == '0') {
+      EXPECT_EQ(RULES_RUN.size(), 1u) << c.line;
+      EXPECT_EQ(ctx.fields.changedId, c.line[0] == 'V' ? 502 : 503) << c.line;
+    } else {
+      EXPECT_TRUE(RULES_RUN.empty()) << c.line;
+    }
+  }
+  EXPECT_NE(ReadText(home + "/log/error").find("Bad Parameter (RemoteCommand)"), std::string::npos);
+
+  // A query answers the value; nothing is set and no rule runs.
+  RULES_RUN.clear();
+  EXPECT_EQ(Command("VNOM?"), '0');
+  EXPECT_TRUE(RULES_RUN.empty());
+
+  // A code the mode does not bind, and a mode outside the table.
+  EXPECT_EQ(Command("SYM 1"), '1');
+  ctx.testMode = 0;
+  EXPECT_EQ(Command("VNOM 5"), '1');
+}
+
+TEST_F(RemoteParameters, GeneralSettingsThroughTheirBinding) {
+  ASSERT_EQ(GeneralInitVars(), 1);
+  EXPECT_EQ(Command("OPNA Jane Doe"), '0');
+  EXPECT_STREQ(GeneralGetVariable(25)->text, "Jane Doe");
+  EXPECT_EQ(ctx.fields.changedId, 25);
+  EXPECT_EQ(Command("POCL abc"), '3');
+}
+
+}  // namespace
