@@ -12,12 +12,15 @@
 #include "core/context.h"
 #include "core/format.h"
 #include "core/log.h"
-#include "controller/process.h"
 #include "core/serial.h"
 #include "platform/platform.h"
 
 // Counted here, read by the main loop: a pass that did no waiting exchange pauses one tick.
 uint32_t BUS_WAITED_EXCHANGES = 0;
+
+void BusIdle(uint32_t waitedBefore) {
+  if (BUS_WAITED_EXCHANGES == waitedBefore) PlatformSleepMs(10);
+}
 
 namespace {
 

@@ -49,6 +49,9 @@ constexpr int BUS_ENV_ADDRESS = 0x60;
 // Incremented after every exchange that waited for an answer; the main loop sleeps one tick after a
 // pass that did none, so it never spins when every module is absent.
 extern uint32_t BUS_WAITED_EXCHANGES;
+// The idle pass of every loop that polls the bus: sleeps one tick when BUS_WAITED_EXCHANGES still equals
+// waitedBefore (the value noted at the start of the pass).
+void BusIdle(uint32_t waitedBefore);
 
 // Builds the frame of data (1 to 255 bytes) into out; returns the frame length, 0 when the data
 // length is out of range or out is too small.

@@ -3,6 +3,8 @@
 // globals of the unit.
 #include "controller/process.h"
 
+#include "controller/connect.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include <unistd.h>
 
 #include "bus/drivers/modules.h"
+#include "bus/link.h"
 #include "bus/drivers/power.h"
 #include "general/report.h"
 #include "bus/slaves.h"
@@ -195,6 +198,7 @@ void ProcessContextInit(ControllerContext* ctx) {
 }
 
 int InitNEBM7200(ControllerContext* ctx) {
+  ControllerConnectLayers();
   for (int32_t& v : RTC_VALUES) v = 0;
   ETHERNET_NUMBER = 0;
   CopyText(DEVICE_FULL_NAME, "NEB7200");
@@ -270,9 +274,6 @@ void MainLoopStoreEnvironment(ControllerContext* ctx, const int32_t* env, const 
   }
 }
 
-void ProcessIdle(uint32_t waitedBefore) {
-  if (BUS_WAITED_EXCHANGES == waitedBefore) PlatformSleepMs(10);
-}
 
 void MainLoopPass(ControllerContext* ctx, MainLoopDeadlines* d) {
   uint32_t waited = BUS_WAITED_EXCHANGES;
@@ -303,5 +304,5 @@ void MainLoopPass(ControllerContext* ctx, MainLoopDeadlines* d) {
   BasisStep(ctx);
   DipStep(ctx);
   MessageStep(ctx);
-  ProcessIdle(waited);
+  BusIdle(waited);
 }

@@ -6,11 +6,6 @@
 #include "bus/basis.h"
 #include "core/context.h"
 
-// Counts the bus exchanges that waited for a reply; the bus link adds one after each. A main-loop pass
-// (or a wait loop) in which it did not change sleeps one tick, so the loop never spins when no module
-// answers. Defined by the bus link, which counts.
-extern uint32_t BUS_WAITED_EXCHANGES;
-
 // The context as main creates it: all zero, no environment reading yet (30000, 30000, pressure 0).
 void ProcessContextInit(ControllerContext* ctx);
 
@@ -33,5 +28,3 @@ void MainLoopPass(ControllerContext* ctx, MainLoopDeadlines* d);
 // The environment step's result: env (temperature, humidity, pressure) when the environment module
 // answered, else basis when the basis module did, else null for both (nothing changes).
 void MainLoopStoreEnvironment(ControllerContext* ctx, const int32_t* env, const BasisMeasurement* basis);
-// Sleeps one tick when BUS_WAITED_EXCHANGES still equals waitedBefore.
-void ProcessIdle(uint32_t waitedBefore);

@@ -12,12 +12,10 @@
 #include <unistd.h>
 
 #include "core/format.h"
-#include "core/iface_deps.h"
+#include "core/commands.h"
 #include "core/log.h"
-#include "panel/menu.h"
-#include "core/tools.h"
-#include "remote/parser.h"
 #include "core/test_mode.h"
+#include "core/tools.h"
 
 Variable GENERAL_VARS[GENERAL_VAR_COUNT];
 
@@ -309,10 +307,8 @@ int ResetVariables() {
 
 int ResetFactoryDefault() {
   ResetVariables();
-  InitLanguage(GeneralGetLanguage());
   ToolsDeleteFolder("ext/www/protocols/");
   mkdir("ext/www/protocols/", 0777);
-  RunLogList(nullptr, 0);
   ToolsDeleteFolder("log/");
   mkdir("log/", 0777);
   ToolsDeleteFolder("statistics/");

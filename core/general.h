@@ -34,6 +34,8 @@ int GeneralRemote(RemoteRequest* request);
 int GetVariables();
 int SetVariables();
 int ResetVariables();
+// The factory reset of the settings and the unit's files (protocols, logs, statistics, setups from the
+// factory configuration). The texts of the new language and the protocol list are the caller's to redo.
 int ResetFactoryDefault();
 
 // One settings file "var/<word>": line k restores the record of id firstId + k - 1 (lines of at most 198

@@ -9,12 +9,7 @@
 #include <dirent.h>
 #include <sys/mount.h>
 
-#include "general/report.h"
-#include "bus/slaves.h"
-#include "panel/interface.h"
 #include "core/log.h"
-#include "panel/popup.h"
-#include "controller/process.h"
 #include "core/tools.h"
 #include "platform/platform.h"
 
@@ -27,7 +22,6 @@ constexpr long MTD3_MIN_KB = 2000;          // "/yaffs": at least this much
 constexpr long MTD4_MIN_KB = 4999;          // "/yaffs/home/ext": more than this
 constexpr long MTD3_UNKNOWN_KB = 15000;     // failed queries never report a shortage
 constexpr long MTD4_UNKNOWN_KB = 40000;
-constexpr int STATISTICS_FAMILIES[] = {SLAVE_DIP, SLAVE_SURGE, SLAVE_EFT, SLAVE_CM, SLAVE_BASIS, SLAVE_ESD, SLAVE_CSHORT};
 
 void CreateFolderWhenMissing(const char* path) {
   if (DIR* d = opendir(path)) {
@@ -133,43 +127,12 @@ int StatisticsInit() {
   return 1;
 }
 
-int StatisticsSave() {
-  ToolsDeleteFolder("statistics/");
-  ToolsCreateFolder("statistics/");
-  for (int family : STATISTICS_FAMILIES) {
-    if (!SlaveIsConnected(family)) continue;
-    SlavesSaveCalib(family);
-    SlavesSaveServ(family);
-  }
-  return 1;
-}
-
 int CheckDiskSpaceMtd3() { return FreeKb("/yaffs", MTD3_UNKNOWN_KB) >= MTD3_MIN_KB ? 1 : 0; }
 int CheckDiskSpaceMtd4() { return FreeKb("/yaffs/home/ext", MTD4_UNKNOWN_KB) > MTD4_MIN_KB ? 1 : 0; }
 
-int CheckDiskSpace(ControllerContext* ctx) {
-  if (ctx == nullptr) return 0;
+int StorageSpaceIsShort() {
   long mtd3 = PlatformFreeKb("/yaffs");
   long mtd4 = PlatformFreeKb("/yaffs/home/ext");
   if (mtd3 < 0 || mtd4 < 0) return 0;
-  if (mtd3 >= MTD3_MIN_KB && mtd4 > MTD4_MIN_KB) return 0;
-
-  InterfaceClear(3);
-  ctx->screen.part = 13;
-  ctx->fields.count = 0;
-  ctx->screen.popup = 39;
-  LcdscreenGetValidation(&ctx->screen);
-  InterfaceSendLcdscreen(ctx, 3);
-  // Wait for F1; other keys are dropped here so they do not act once the warning is gone.
-  for (;;) {
-    uint32_t waited = BUS_WAITED_EXCHANGES;
-    int kind = InterfaceGetMessage(ctx, 7);
-    int key = INTERFACE_STR.key;
-    INTERFACE_STR.key = 0;
-    (void)kind;
-    if (key == 1) break;
-    ProcessIdle(waited);
-  }
-  ctx->screen.popup = 0;
-  return 1;
+  return mtd3 < MTD3_MIN_KB || mtd4 <= MTD4_MIN_KB ? 1 : 0;
 }

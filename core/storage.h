@@ -14,7 +14,7 @@ int USBState();
 int USBRemountWithSync();
 int USBRemountWithoutSync();
 int StatisticsInit();
-int StatisticsSave();
 int CheckDiskSpaceMtd3();
 int CheckDiskSpaceMtd4();
-int CheckDiskSpace(ControllerContext* ctx);
+// 1 when either flash is short of space (an unmeasurable one never counts as short).
+int StorageSpaceIsShort();

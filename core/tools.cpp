@@ -36,8 +36,17 @@ struct Mapped {
   explicit Mapped(const char* path) { MapPath(path, text, sizeof text); }
 };
 
+int FolderOpens(const char* path) {
+  DIR* d = opendir(path);
+  if (d == nullptr) return 0;
+  closedir(d);
+  return 1;
+}
+
+}  // namespace
+
 // argv[0] is "busybox", then the applet and its arguments (absolute paths mapped), ending with a null.
-int RunBusybox(std::initializer_list<const char*> args) {
+int ToolsRunBusybox(std::initializer_list<const char*> args) {
   static constexpr size_t MAX_ARGS = 10;
   char mapped[MAX_ARGS][512];
   const char* argv[MAX_ARGS + 2] = {"busybox"};
@@ -52,38 +61,29 @@ int RunBusybox(std::initializer_list<const char*> args) {
   return PlatformRunChild(BUSYBOX, argv);
 }
 
-int FolderOpens(const char* path) {
-  DIR* d = opendir(path);
-  if (d == nullptr) return 0;
-  closedir(d);
-  return 1;
-}
-
-}  // namespace
-
-int ToolsDeleteFolder(const char* path) { return RunBusybox({"rm", "-R", path}); }
-int ToolsCopyFile(const char* source, const char* destination) { return RunBusybox({"cp", source, destination}); }
+int ToolsDeleteFolder(const char* path) { return ToolsRunBusybox({"rm", "-R", path}); }
+int ToolsCopyFile(const char* source, const char* destination) { return ToolsRunBusybox({"cp", source, destination}); }
 int ToolsCopyFolder(const char* source, const char* destination) {
-  return RunBusybox({"cp", "-R", source, destination});
+  return ToolsRunBusybox({"cp", "-R", source, destination});
 }
-int ToolsMoveFile(const char* source, const char* destination) { return RunBusybox({"mv", source, destination}); }
-int ToolsMoveFolder(const char* source, const char* destination) { return RunBusybox({"mv", source, destination}); }
-int ToolsInsertModule(const char* file) { return RunBusybox({"insmod", file}); }
+int ToolsMoveFile(const char* source, const char* destination) { return ToolsRunBusybox({"mv", source, destination}); }
+int ToolsMoveFolder(const char* source, const char* destination) { return ToolsRunBusybox({"mv", source, destination}); }
+int ToolsInsertModule(const char* file) { return ToolsRunBusybox({"insmod", file}); }
 
 int ToolsCreateArchive(const char* archive, const char* const names[5]) {
   const char* n[5] = {};
   for (int i = 0; i < 5 && names != nullptr && names[i] != nullptr; ++i) n[i] = names[i];
   // RunBusybox stops at the first null, which ends the list as the callers expect.
-  return RunBusybox({"tar", "-czf", archive, n[0], n[1], n[2], n[3], n[4]});
+  return ToolsRunBusybox({"tar", "-czf", archive, n[0], n[1], n[2], n[3], n[4]});
 }
 
-int ToolsUntar(const char* archive, const char* folder) { return RunBusybox({"tar", "-xzf", archive, "-C", folder}); }
+int ToolsUntar(const char* archive, const char* folder) { return ToolsRunBusybox({"tar", "-xzf", archive, "-C", folder}); }
 
 int SetRtc() {
   char when[64];
   Format(when, sizeof when, "%02d%02d%02d%02d20%02d.%02d", RTC_VALUES[RTC_MONTH], RTC_VALUES[RTC_DAY],
          RTC_VALUES[RTC_HOUR], RTC_VALUES[RTC_MINUTE], RTC_VALUES[RTC_YEAR], RTC_VALUES[RTC_SECOND]);
-  return RunBusybox({"date", "-u", when});
+  return ToolsRunBusybox({"date", "-u", when});
 }
 
 int ToolsDeleteFile(const char* path) { return path ? unlink(Mapped(path).text) : -1; }

@@ -3,10 +3,15 @@
 // absolute ones are mapped by the platform (below the unit root on a host) unless already mapped.
 #pragma once
 
+#include <initializer_list>
+
 #include <cstdint>
 
 struct dirent;
 
+// Runs one "/bin/busybox" applet with its arguments (absolute paths mapped by the platform) and waits for
+// it; the exit status, or -1.
+int ToolsRunBusybox(std::initializer_list<const char*> args);
 int ToolsDeleteFolder(const char* path);
 int ToolsCopyFile(const char* source, const char* destination);
 int ToolsCopyFolder(const char* source, const char* destination);

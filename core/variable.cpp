@@ -17,7 +17,7 @@
 #include "core/format.h"
 #include "core/log.h"
 #include "texts/texts.h"
-#include "remote/parser.h"
+#include "core/commands.h"
 #include "core/tools.h"
 
 namespace {

@@ -18,7 +18,6 @@
 #include "core/context.h"
 #include "core/format.h"
 #include "core/log.h"
-#include "general/network.h"
 #include "core/tools.h"
 #include "platform/platform.h"
 
@@ -90,7 +89,6 @@ bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
 }  // namespace
 
 int ServerInit() {
-  ServerInitMac();
   CloseScreen();
   ServerIntern = {0, WEB_SEND_LINES, 0, nullptr, 0};
   FILE* id = PlatformOpenFile(IDENTITY, "w+e");

@@ -1,7 +1,8 @@
 // General menus and their builders.
 #include "general/menus.h"
 
-#include "core/iface_deps.h"
+#include "core/screen.h"
+#include "general/rules.h"
 
 // STUB: the general menus replace this live refresh of menus 4 and 11.
 int GeneralActualizeMenu(ControllerContext*) { return 1; }
@@ -20,3 +21,11 @@ int GeneralGetLcdscreen(ControllerContext* ctx) {
 }
 int GeneralGetLcdvars(ControllerContext*) { return 1; }
 int GeneralMenuAction(ControllerContext*, int) { return 0; }
+
+const MenuOwner GENERAL_MENUS = {
+    .getLcdscreen = GeneralGetLcdscreen,
+    .getLcdvars = GeneralGetLcdvars,
+    .menuAction = GeneralMenuAction,
+    .variableModif = GeneralVariableModif,
+    .testVariable = GeneralTestVariable,
+};

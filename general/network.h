@@ -7,3 +7,6 @@ int PingTimeSharing(const char* host);
 const char* NetworkFallbackMac();
 // Checks the MAC address file at the start of the web exchange. Returns 1.
 int ServerInitMac();
+// Checks the MAC address file and sets the network interface up from the settings: the fixed address of
+// setting 38 to 41 or DHCP.
+int NetworkStart();

@@ -8,15 +8,18 @@
 #include <unistd.h>
 
 #include "bus/firmware/upload.h"
+#include "bus/link.h"
+#include "bus/slaves.h"
 #include "core/format.h"
 #include "core/general.h"
-#include "core/iface_deps.h"
 #include "core/log.h"
+#include "core/screen.h"
+#include "core/test_mode.h"
+#include "core/tools.h"
+#include "core/variable.h"
+#include "core/web_exchange.h"
 #include "panel/menu.h"
 #include "panel/popup.h"
-#include "core/serial.h"
-#include "remote/link.h"
-#include "core/test_mode.h"
 #include "platform/platform.h"
 
 InterfaceStruct INTERFACE_STR = {};
@@ -45,6 +48,24 @@ int DefaultPanelSend(const char* text) {
   return 0;
 }
 int DefaultWebSend(const char* text) { return ServerSetVestra(text, nullptr); }
+
+// Stand-ins for what lies above the panel, until the controller connects it.
+int NoRemoteLine(char*) { return 0; }
+int NoRemoteRead(char*, int32_t* code, char* args, uint32_t) {
+  *code = 0;
+  args[0] = '\0';
+  return REMOTE_UNKNOWN_HEADER;
+}
+int NoOperation() { return 0; }
+int NoRemoteSend(const char*) { return 0; }
+int NoDescription(int, char* dst) {
+  dst[0] = '\0';
+  return 0;
+}
+int NoStop(ControllerContext*) {
+  Log("Shut-down not connected (INTERFACE_CALLS)", 2);
+  return 0;
+}
 
 int Clamp100(int v) { return v < 0 ? 0 : v > 100 ? 100 : v; }
 
@@ -76,8 +97,20 @@ void ResetScreenRecords(ControllerContext* ctx) {
 
 }  // namespace
 
-InterfaceCalls INTERFACE_CALLS = {RemotePolling, RemoteReadCommand, ServerGetVestra, DefaultPanelStatus, DefaultPanelReceive,
-                                  DefaultPanelSend, DefaultWebSend};
+InterfaceCalls INTERFACE_CALLS = {
+    .remotePolling = NoRemoteLine,
+    .remoteRead = NoRemoteRead,
+    .webGet = ServerGetVestra,
+    .panelStatus = DefaultPanelStatus,
+    .panelReceive = DefaultPanelReceive,
+    .panelSend = DefaultPanelSend,
+    .webSend = DefaultWebSend,
+    .remoteInit = NoOperation,
+    .remoteSend = NoRemoteSend,
+    .remoteDescription = NoDescription,
+    .networkStart = NoOperation,
+    .stop = NoStop,
+};
 
 // ---- sending -------------------------------------------------------------------------------------------
 
@@ -451,7 +484,7 @@ int InterfaceGetMessage(ControllerContext* ctx, int sourceMask) {
       InterfaceRemoteProcess(ctx);
       break;
     case MESSAGE_STOP:
-      StopAllSlaves(ctx);
+      INTERFACE_CALLS.stop(ctx);
       break;
     default:
       break;
@@ -473,10 +506,7 @@ int InterfaceSendRemote() {
   RemoteRequest* r = &INTERFACE_STR.request;
   if (r->answer[0] == '\0') return 1;
   if (INTERFACE_STR.source == SOURCE_REMOTE) {
-    for (const char* p = r->answer; *p != '\0'; ++p) ComPortSendChar(FD_REMOTE_TTY, static_cast<uint8_t>(*p));
-    ComPortSendChar(FD_REMOTE_TTY, static_cast<uint8_t>(REMOTE_INTERN.firstTerminator));
-    ComPortSendChar(FD_REMOTE_TTY, static_cast<uint8_t>(REMOTE_INTERN.secondTerminator));
-    if (r->code != REMOTE_CODE_E) RemoteSetDescription(r->answer, REMOTE_ANSWER);
+    INTERFACE_CALLS.remoteSend(r->answer);
   } else if (INTERFACE_STR.source == SOURCE_WEB) {
     ServerSetVestraRemote(r->answer, nullptr);
   }
@@ -488,9 +518,9 @@ int InterfaceGetandSendRemoteMessageForRun(ControllerContext* ctx) {
   if (!(ctx->flags & FLAG_REMOTE)) return 1;
   memset(ctx->screen.lines[6], 0xE3, LCD_COLUMNS);
   ctx->screen.lines[6][LCD_COLUMNS] = '\0';
-  int index = REMOTE_INTERN.ringIndex;
-  if (index < 0 || index >= REMOTE_RING_LINES) index = 0;
-  Format(ctx->screen.lines[7], sizeof ctx->screen.lines[7], " %.38s ", REMOTE_INTERN.ring[index]);
+  char line[64];
+  INTERFACE_CALLS.remoteDescription(0, line);
+  Format(ctx->screen.lines[7], sizeof ctx->screen.lines[7], " %.38s ", line);
   ctx->screen.part = 8;
   InterfaceSendLcdscreen(ctx, OUTPUT_BOTH);
   return 1;
@@ -533,20 +563,8 @@ int InterfaceInitFirstFront(ControllerContext* ctx) {
 
 int InterfaceInit(ControllerContext* ctx) {
   ServerInit();
-  RemoteInit();
-  char busybox[256];
-  PlatformPath("/bin/busybox", busybox, sizeof busybox);
-  if (VariableGetPositionInList(GeneralGetVariable(54), nullptr) == 1) {
-    uint8_t ip[4];
-    GeneralGetIpCorvantix(ip);
-    char address[20];
-    Format(address, sizeof address, "%u.%u.%u.%u", ip[0], ip[1], ip[2], ip[3]);
-    const char* argv[] = {"busybox", "ifconfig", "eth0", address, nullptr};
-    PlatformRunChild(busybox, argv, 1);
-  } else {
-    const char* argv[] = {"busybox", "udhcpc", "-n", "-q", nullptr};
-    PlatformRunChild(busybox, argv, 1);
-  }
+  INTERFACE_CALLS.remoteInit();
+  INTERFACE_CALLS.networkStart();
   INTERFACE_STR.contrast = Clamp100(INTERFACE_STR.contrast);
   INTERFACE_STR.brightness = Clamp100(INTERFACE_STR.brightness);
   InterfaceSendCommand(ctx, OUTPUT_PANEL, 'j');

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "core/context.h"
-#include "remote/parser.h"
+#include "core/commands.h"
 
 // MessageKind values returned by InterfaceGetMessage.
 enum MessageKind { MESSAGE_NONE = 0, MESSAGE_KEY = 1, MESSAGE_EDIT = 2, MESSAGE_MENU = 3, MESSAGE_REMOTE = 4, MESSAGE_STOP = 5 };
@@ -44,16 +44,23 @@ struct InterfaceStruct {
 };
 extern InterfaceStruct INTERFACE_STR;
 
-// The seam to the three sources and the two outputs, one operation each; defaults are the real ones
-// (remote line, web exchange files, front panel on the bus). Tests put doubles here.
+// The seam to the three sources and the two outputs, one operation each. The front panel and the web
+// mirror default to the real ones (the bus, the web exchange files); the remote line and the other
+// operations above the panel are handed down by the controller at start-up (ControllerConnectLayers) and
+// are stand-ins that report nothing until then. Tests put doubles here.
 struct InterfaceCalls {
   int (*remotePolling)(char* dst);           // 1 a line, 0 none, other an error of the line
-  int (*remoteRead)(char* text, int32_t* code, char* args, uint32_t flags);  // parse: a RemoteErrorCode
+  int (*remoteRead)(char* text, int32_t* code, char* args, uint32_t flags);  // parse: a RemoteResult
   int (*webGet)(char* dst, int size);        // the WebRequestCode of one web request, 0 none
   int (*panelStatus)(char* dst);             // 1 a status reply frame
   int (*panelReceive)(char* dst);            // 1 an edited-values reply frame
   int (*panelSend)(const char* text);        // 1 acknowledged
   int (*webSend)(const char* text);          // the text to the web mirror
+  int (*remoteInit)();                       // opens the remote line with its saved settings
+  int (*remoteSend)(const char* answer);     // an answer on the remote line, with its terminators
+  int (*remoteDescription)(int n, char* dst);  // line n back of the remote description ring
+  int (*networkStart)();                     // the network interface set up from the settings
+  int (*stop)(ControllerContext* ctx);       // a web "exit": the orderly shut-down of the modules
 };
 extern InterfaceCalls INTERFACE_CALLS;
 

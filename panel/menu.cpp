@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bus/basis.h"
 #include "bus/drivers/power.h"
 #include "core/format.h"
 #include "core/general.h"
-#include "general/menus.h"
-#include "core/iface_deps.h"
+#include "core/tools.h"
+#include "core/variable.h"
+#include "texts/texts.h"
 #include "panel/interface.h"
 #include "core/log.h"
 #include "panel/popup.h"
@@ -25,19 +27,19 @@ constexpr int TOP_TEXT_MAX = 18;
 
 int OwnerScreen(ControllerContext* ctx) {
   const TestModeOperations* ops = TestModeOfMenu(ctx->menu);
-  return ops != nullptr ? ops->getLcdscreen(ctx) : GeneralGetLcdscreen(ctx);
+  return ops != nullptr ? ops->getLcdscreen(ctx) : MENU_CALLS.general->getLcdscreen(ctx);
 }
 int OwnerFields(ControllerContext* ctx) {
   const TestModeOperations* ops = TestModeOfMenu(ctx->menu);
-  return ops != nullptr ? ops->getLcdvars(ctx) : GeneralGetLcdvars(ctx);
+  return ops != nullptr ? ops->getLcdvars(ctx) : MENU_CALLS.general->getLcdvars(ctx);
 }
 int OwnerKey(ControllerContext* ctx, int key) {
   const TestModeOperations* ops = TestModeOfMenu(ctx->menu);
-  return ops != nullptr ? ops->menuAction(ctx, key) : GeneralMenuAction(ctx, key);
+  return ops != nullptr ? ops->menuAction(ctx, key) : MENU_CALLS.general->menuAction(ctx, key);
 }
 int OwnerEdit(ControllerContext* ctx) {
   const TestModeOperations* ops = TestModeOfMenu(ctx->menu);
-  return ops != nullptr ? ops->variableModif(ctx) : GeneralVariableModif(ctx);
+  return ops != nullptr ? ops->variableModif(ctx) : MENU_CALLS.general->variableModif(ctx);
 }
 
 int SettingPosition(int id) { return VariableGetPositionInList(GeneralGetVariable(id), nullptr); }
@@ -127,7 +129,7 @@ int CommonPopupKey(ControllerContext* ctx, int key, bool* redraw) {
       if (key == KEY_F1 || key == KEY_F6) close();
       return 1;
     case 29:
-      if (key == KEY_F1) ResetFactoryDefault();
+      if (key == KEY_F1) MENU_CALLS.factoryReset(ctx);
       if (key == KEY_F1 || key == KEY_F6) close();
       return 1;
     default:
@@ -216,7 +218,30 @@ void TopItemText(ControllerContext* ctx, int code, char* out, size_t size) {
 
 }  // namespace
 
-MenuCalls MENU_CALLS = {BasisModuleSetVariac};
+namespace {
+
+// Stand-ins until the controller connects the layers above the panel.
+int NoScreen(ControllerContext*) { return 0; }
+int NoKey(ControllerContext*, int) { return 0; }
+int NoRule(int) { return 0; }
+int NotConnected(ControllerContext*) {
+  Log("Operation above the panel not connected (MENU_CALLS)", 2);
+  return 0;
+}
+constexpr MenuOwner NO_GENERAL_MENUS = {
+    .getLcdscreen = NoScreen, .getLcdvars = NoScreen, .menuAction = NoKey, .variableModif = NoScreen,
+    .testVariable = NoRule};
+
+}  // namespace
+
+MenuCalls MENU_CALLS = {
+    .variacSend = BasisModuleSetVariac,
+    .general = &NO_GENERAL_MENUS,
+    .run = NotConnected,
+    .stopAllSlaves = NotConnected,
+    .copyRunLogToUsb = NotConnected,
+    .factoryReset = NotConnected,
+};
 
 int GetScreen(ControllerContext* ctx, int screenPart) {
   ctx->screen.part = screenPart;
@@ -241,7 +266,7 @@ int GetMenuLcd(ControllerContext* ctx) {
   const TestModeOperations* mode = TestModeGet(ctx->testMode);
   ctx->fileWord = mode != nullptr ? mode->fileWord : nullptr;
   OwnerFields(ctx);
-  GeneralTestVariable(76);
+  MENU_CALLS.general->testVariable(76);
   LcdscreenInit(&ctx->screen);
   GetScreen(ctx, 13);
   return 1;
@@ -255,10 +280,10 @@ int MenuAction(ControllerContext* ctx, int key) {
   switch (key) {
     case KEY_PWR1: PowerSet(ctx, 0xF1); return 1;
     case KEY_PWR2: PowerSet(ctx, 0xF2); return 1;
-    case KEY_SHUTDOWN: StopAllSlaves(ctx); return 1;
+    case KEY_SHUTDOWN: MENU_CALLS.stopAllSlaves(ctx); return 1;
     case KEY_PRINT:
       if (menu != 10 && menu != 23) {
-        CopyRunLogToUsb(ctx);
+        MENU_CALLS.copyRunLogToUsb(ctx);
         return 1;
       }
       break;
@@ -281,7 +306,7 @@ int MenuActionClassic(ControllerContext* ctx, int key, int previousMenu, int nex
     return 1;
   }
   if (key == KEY_F6) return go(nextMenu);
-  if (key == KEY_RUN) return Run(ctx);
+  if (key == KEY_RUN) return MENU_CALLS.run(ctx);
   if (key < KEY_F1 || key > KEY_F4) return 0;
   static constexpr int PAGE_MENUS[4][4] = {{2, 1, -1, -2}, {4, 5, 6, 0}, {7, 8, 9, -3}, {21, 12, 16, 20}};
   switch (ctx->screen.page) {

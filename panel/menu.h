@@ -15,10 +15,28 @@ int GetTopInfo(ControllerContext* ctx);
 int LoadMode(ControllerContext* ctx);
 int InitLanguage(int language);
 const char* GeneralGetMode(int testMode);
-// The seam to the basis module's variac request (level, steps, variac 1 internal or 2 external); the
-// default is the real one. Tests put a double here.
+// The owner of the general menus (owner 0), reached like a test mode's row: its screen and field builders,
+// its key handler (0 nothing to redraw, 1 rebuild), its edit hook (1 rebuild) and its rules after a change
+// of a setting (a TopLineMessage code, or 0).
+struct MenuOwner {
+  int (*getLcdscreen)(ControllerContext* ctx);
+  int (*getLcdvars)(ControllerContext* ctx);
+  int (*menuAction)(ControllerContext* ctx, int key);
+  int (*variableModif)(ControllerContext* ctx);
+  int (*testVariable)(int id);
+};
+
+// What the menu machine calls in the layers above the panel, handed down by the controller at start-up
+// (ControllerConnectLayers); until then each entry is a stand-in that does nothing and reports failure.
+// variacSend is the seam to the basis module's variac request (level, steps, variac 1 internal or 2
+// external); tests put doubles here.
 struct MenuCalls {
   int (*variacSend)(int level, int steps, int variac);
+  const MenuOwner* general;
+  int (*run)(ControllerContext* ctx);              // the RUN key: one whole test
+  int (*stopAllSlaves)(ControllerContext* ctx);    // the shutdown key
+  int (*copyRunLogToUsb)(ControllerContext* ctx);  // the PRINT key
+  int (*factoryReset)(ControllerContext* ctx);     // settings, texts, files and protocol list reset
 };
 extern MenuCalls MENU_CALLS;
 

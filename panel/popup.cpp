@@ -6,7 +6,8 @@
 #include <initializer_list>
 
 #include "core/format.h"
-#include "core/iface_deps.h"
+#include "core/screen.h"
+#include "texts/texts.h"
 
 namespace {
 

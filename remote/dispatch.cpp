@@ -17,7 +17,6 @@
 #include "panel/interface.h"
 #include "core/log.h"
 #include "panel/menu.h"
-#include "controller/process.h"
 #include "core/variable.h"
 #include "remote/global.h"
 #include "remote/parser.h"
@@ -26,7 +25,6 @@
 #include "bus/drivers/coupling_io.h"
 #include "bus/drivers/power.h"
 #include "general/rules.h"
-#include "execution/run.h"
 
 namespace {
 
@@ -188,7 +186,7 @@ int RemoteGenCon(ControllerContext* ctx, RemoteRequest* r) {
   const char* name = RemoteGetCommandString(r->code);
   if (name == nullptr) return '1';
   if (strcmp(name, "STRT") == 0) {
-    Run(ctx);
+    REMOTE_CALLS.run(ctx);
     return '0';
   }
   if (strcmp(name, "GTL") == 0) return ChangeMode(ctx, false, MENU_FIRST);
@@ -197,7 +195,7 @@ int RemoteGenCon(ControllerContext* ctx, RemoteRequest* r) {
   if (strcmp(name, "PSV") == 0) return PowerVariac(ctx, r);
   if (strcmp(name, "KILL") == 0) {
     Log("Remote KILL: controller program stopped", 1);
-    EndNEBM7200(ctx);
+    REMOTE_CALLS.end(ctx);
     exit(0);
   }
   if (strcmp(name, "AUX") == 0) return ECMCommand(r->argument) ? '0' : '3';
@@ -210,6 +208,17 @@ int RemoteGenCon(ControllerContext* ctx, RemoteRequest* r) {
   }
   return '0';  // "STOP", "IT" and "DEB" act only during a run, or not at all
 }
+
+namespace {
+
+int NotConnected(ControllerContext*) {
+  Log("Operation above the remote language not connected (REMOTE_CALLS)", 2);
+  return 0;
+}
+
+}  // namespace
+
+RemoteCalls REMOTE_CALLS = {.run = NotConnected, .end = NotConnected};
 
 int RemoteCommand(ControllerContext* ctx, RemoteRequest* r, int outputMask) {
   r->answer[0] = '\0';

@@ -6,6 +6,14 @@
 
 struct RemoteRequest;
 
+// What the remote language calls in the layers above it, handed down by the controller at start-up
+// (ControllerConnectLayers); until then stand-ins that do nothing and report failure.
+struct RemoteCalls {
+  int (*run)(ControllerContext* ctx);  // "STRT": one whole test
+  int (*end)(ControllerContext* ctx);  // "KILL": the orderly stop of the controller
+};
+extern RemoteCalls REMOTE_CALLS;
+
 // Executes the request (its code and argument as the parser left them) and sends its answer; in remote
 // mode the current menu is rebuilt and sent to outputMask afterwards. Returns the RemoteErrorCode
 // character, also left in the request's result.

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "core/format.h"
+#include "core/commands.h"
 #include "core/exchange_files.h"
 #include "execution/html.h"
 #include "platform/platform.h"
@@ -389,19 +390,11 @@ void VestraGo(const char* text) {
   Out("</BODY>\n");
 }
 
-// The text of a result character of the remote language.
+// The text of a result character of the remote language as the remote box shows it: the command error
+// and every character without a text of its own share one text.
 const char* VestraErrorText(char code) {
-  switch (code) {
-    case '3': return "Invalid argument";
-    case '4': return "Query expected";
-    case ':': return "Unknown header";
-    case 'N': return "Not in RUN mode";
-    case 'R': return "Only on RUN mode";
-    case 'e': return "Empty";
-    case 'l': return "Only on local mode";
-    case 'r': return "Only on remote mode";
-    default: return "Unknow command error";
-  }
+  const char* text = code == REMOTE_COMMAND_ERROR ? nullptr : RemoteResultText(code);
+  return text != nullptr ? text : "Unknow command error";
 }
 
 // request holds "REMBOX" and the text; the word becomes "REMOTE" and "%3F" in the text becomes "?".

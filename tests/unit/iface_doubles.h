@@ -14,10 +14,11 @@
 
 #include "core/context.h"
 #include "core/format.h"
+#include "controller/connect.h"
 #include "core/general.h"
-#include "core/iface_deps.h"
 #include "panel/interface.h"
 #include "panel/menu.h"
+#include "remote/dispatch.h"
 #include "core/test_mode.h"
 #include "platform/platform.h"
 
@@ -198,7 +199,16 @@ class Fixture : public ::testing::Test {
     IO = &io;
     MODE = &mode;
     savedCalls = INTERFACE_CALLS;
-    INTERFACE_CALLS = {RemotePoll, RemoteRead, WebGet, PanelStatus, PanelReceive, PanelSend, WebSend};
+    savedMenuCalls = MENU_CALLS;
+    savedRemoteCalls = REMOTE_CALLS;
+    ControllerConnectLayers();
+    INTERFACE_CALLS.remotePolling = RemotePoll;
+    INTERFACE_CALLS.remoteRead = RemoteRead;
+    INTERFACE_CALLS.webGet = WebGet;
+    INTERFACE_CALLS.panelStatus = PanelStatus;
+    INTERFACE_CALLS.panelReceive = PanelReceive;
+    INTERFACE_CALLS.panelSend = PanelSend;
+    INTERFACE_CALLS.webSend = WebSend;
     memcpy(rows, TEST_MODE_TABLE, sizeof rows);
     rows[0].initVars = FakeInitVars;
     rows[0].getVariable = FakeGetVariable;
@@ -227,6 +237,8 @@ class Fixture : public ::testing::Test {
   }
   void TearDown() override {
     INTERFACE_CALLS = savedCalls;
+    MENU_CALLS = savedMenuCalls;
+    REMOTE_CALLS = savedRemoteCalls;
     TEST_MODES = TEST_MODE_TABLE;
     IO = nullptr;
     MODE = nullptr;
@@ -235,6 +247,8 @@ class Fixture : public ::testing::Test {
   Io io;
   FakeMode mode;
   InterfaceCalls savedCalls{};
+  MenuCalls savedMenuCalls{};
+  RemoteCalls savedRemoteCalls{};
   TestModeOperations rows[TEST_MODE_COUNT];
   ControllerContext ctx{};
 };

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bus/link.h"
 #include "core/format.h"
 #include "panel/interface.h"
 #include "controller/process.h"

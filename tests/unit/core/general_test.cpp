@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "core/general.h"
-#include "core/iface_deps.h"
-#include "remote/parser.h"
+#include "core/commands.h"
 #include "tests/unit/iface_doubles.h"
 
 using doubles::ReadLines;

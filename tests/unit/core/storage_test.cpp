@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/storage.h"
+#include "general/report.h"
 #include "core/tools.h"
 #include "tests/unit/core_root.h"
 

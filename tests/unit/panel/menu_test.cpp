@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "bus/basis.h"
 #include "bus/drivers/power.h"
-#include "core/iface_deps.h"
+#include "texts/texts.h"
 #include "panel/interface.h"
 #include "panel/menu.h"
 #include "tests/unit/iface_doubles.h"

@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "controller/connect.h"
 #include "core/general.h"
 #include "panel/interface.h"
 #include "core/serial.h"
@@ -37,6 +38,7 @@ class RemoteStream : public CoreRoot {
 
   void SetUp() override {
     CoreRoot::SetUp();
+    ControllerConnectLayers();
     LogReInit();
     master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(master, 0);

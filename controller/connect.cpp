@@ -1,0 +1,41 @@
+// The wiring of the layers.
+#include "controller/connect.h"
+
+#include "controller/process.h"
+#include "core/general.h"
+#include "execution/protocol.h"
+#include "execution/run.h"
+#include "general/menus.h"
+#include "general/network.h"
+#include "general/report.h"
+#include "panel/interface.h"
+#include "panel/menu.h"
+#include "remote/dispatch.h"
+#include "remote/link.h"
+#include "remote/parser.h"
+
+void ControllerConnectLayers() {
+  INTERFACE_CALLS.remotePolling = RemotePolling;
+  INTERFACE_CALLS.remoteRead = RemoteReadCommand;
+  INTERFACE_CALLS.remoteInit = RemoteInit;
+  INTERFACE_CALLS.remoteSend = RemoteSend;
+  INTERFACE_CALLS.remoteDescription = RemoteGetDescription;
+  INTERFACE_CALLS.networkStart = NetworkStart;
+  INTERFACE_CALLS.stop = StopAllSlaves;
+
+  MENU_CALLS.general = &GENERAL_MENUS;
+  MENU_CALLS.run = Run;
+  MENU_CALLS.stopAllSlaves = StopAllSlaves;
+  MENU_CALLS.copyRunLogToUsb = CopyRunLogToUsb;
+  MENU_CALLS.factoryReset = ControllerFactoryReset;
+
+  REMOTE_CALLS.run = Run;
+  REMOTE_CALLS.end = EndNEBM7200;
+}
+
+int ControllerFactoryReset(ControllerContext*) {
+  int done = ResetFactoryDefault();
+  InitLanguage(GeneralGetLanguage());
+  RunLogList(nullptr, 0);
+  return done;
+}
