@@ -9,23 +9,25 @@ namespace nebsim {
 
 // Every family on the bus, one line each; the row is defined in the family's own file. This order is the
 // order of the families' own lines in sim/state.txt.
-extern const DeviceKind BASIS_KIND, VARIAC_KIND, PANEL_KIND, ENV_KIND, DIP_KIND, EFT_KIND, SURGE_KIND, CM_KIND,
-    ESD_KIND, CSHORT_KIND, ECM_KIND, VS7_KIND, SECOND_KIND;
-static const DeviceKind* const DEVICE_KINDS[] = {
-    &BASIS_KIND,
-    &VARIAC_KIND,
-    &PANEL_KIND,
-    &ENV_KIND,
-    &DIP_KIND,
-    &EFT_KIND,
-    &SURGE_KIND,
-    &CM_KIND,
-    &ESD_KIND,
-    &CSHORT_KIND,
-    &ECM_KIND,
-    &VS7_KIND,
-    &SECOND_KIND,
-};
+#define DEVICE_FAMILIES(ROW) \
+  ROW(BASIS_KIND)            \
+  ROW(VARIAC_KIND)           \
+  ROW(PANEL_KIND)            \
+  ROW(ENV_KIND)              \
+  ROW(DIP_KIND)              \
+  ROW(EFT_KIND)              \
+  ROW(SURGE_KIND)            \
+  ROW(CM_KIND)               \
+  ROW(ESD_KIND)              \
+  ROW(CSHORT_KIND)           \
+  ROW(ECM_KIND)              \
+  ROW(VS7_KIND)              \
+  ROW(SECOND_KIND)
+
+#define DECLARE_KIND(kind) extern const DeviceKind kind;
+DEVICE_FAMILIES(DECLARE_KIND)
+#define LIST_KIND(kind) &kind,
+static const DeviceKind* const DEVICE_KINDS[] = {DEVICE_FAMILIES(LIST_KIND)};
 
 Devices::Devices() : Devices(DEVICE_KINDS) {}
 
