@@ -5,7 +5,7 @@
 
 namespace nebsim {
 
-const char* const COMMAND_WORDS[8] = {"INIT ", "STAT ", "SEND ", "RECEI", "LOADF", "STOP ", "CALIB", "SERV "};
+const char* const COMMAND_WORDS[CMD_COUNT] = {"INIT ", "STAT ", "SEND ", "RECEI", "LOADF", "STOP ", "CALIB", "SERV "};
 
 uint8_t FrameChecksum(std::string_view data, int mode) {
   unsigned sum = 0;
@@ -77,7 +77,7 @@ FrameParser::Event FrameParser::Feed(uint8_t byte, uint64_t nowMs) {
 }
 
 int CommandIndex(std::string_view word) {
-  for (int i = 0; i < 8; ++i)
+  for (int i = 0; i < CMD_COUNT; ++i)
     if (word == COMMAND_WORDS[i]) return i;
   return -1;
 }

@@ -69,9 +69,11 @@ struct Request {
 // Checks the request layout; returns 1 and fills req, or 0 with the reason in why.
 int RequestParse(std::string_view data, Request& req, std::string& why);
 
-// The command words; returns the index 0..7 of a known word, -1 otherwise.
+// The command words, in the order of COMMAND_WORDS.
+enum CommandWord { CMD_INIT, CMD_STAT, CMD_SEND, CMD_RECEI, CMD_LOADF, CMD_STOP, CMD_CALIB, CMD_SERV, CMD_COUNT };
+// The CommandWord of a known word, -1 otherwise.
 int CommandIndex(std::string_view word);
-extern const char* const COMMAND_WORDS[8];
+extern const char* const COMMAND_WORDS[CMD_COUNT];
 
 // A printable copy: bytes below 0x20 and above 0x7E as "[%02X]".
 std::string Escape(std::string_view bytes);

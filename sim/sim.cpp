@@ -5,7 +5,7 @@
 //   key NAME                    F1..F6 RUN TRIG N PE L IMPOUT PWR1 PWR2 PRINT MINUS PLUS SHUTDOWN (or the code)
 //   edit ID VALUE               an edited value for the next RECEI (VALUE is the rest of the line, may be empty)
 //   cursor N                    the operator moves the cursor to editable field N (the status's field index)
-//   plug DEVICE | unplug DEVICE panel basis env dip eft surge cm esd cshort variac (or the family number)
+//   plug DEVICE | unplug DEVICE a device's control name (or its family number)
 //   fault DEVICE KIND [ARG] [times N]  none silent late MS nak badsum badend badend2 wrongaddr empty length0
 //                               stray N unplug replug;
 //                               basis also estop|eutfail|variac 0|1; "times N" lasts for the next N requests
@@ -156,24 +156,21 @@ struct Sim::State {
   void WriteState() {
     std::string text;
     for (const auto& d : dev.All()) {
-      text += std::string(d.name) + (d.plugged ? " plugged" : " unplugged");
-      if (d.family < 16) text += " version=" + d.version + " serial=" + std::to_string(d.serial) + " info=\"" + d.info + "\"";
-      text += std::string(" fault=") + FAULT_NAMES[d.fault];
-      if (d.fault == FAULT_LATE) text += ":" + std::to_string(d.faultArg);
-      if (d.noFirmware) text += " firmware=none";
-      if (d.bootloader) text += " bootloader=open";
+      text += std::string(d->name) + (d->plugged ? " plugged" : " unplugged");
+      if (d->kind.traits & DEV_IDENTITY)
+        text += " version=" + d->version + " serial=" + std::to_string(d->serial) + " info=\"" + d->info + "\"";
+      text += std::string(" fault=") + FAULT_NAMES[d->fault];
+      if (d->fault == FAULT_LATE) text += ":" + std::to_string(d->faultArg);
+      if (d->noFirmware) text += " firmware=none";
+      if (d->bootloader) text += " bootloader=open";
       text += "\n";
     }
-    const BasisState& b = dev.basis;
-    text += "basis estop=" + std::to_string(b.estop) + " eutfail=" + std::to_string(b.eutFail) +
-            " variacerror=" + std::to_string(b.regulationError) + " connection=" + b.c2 + " mode=" + b.c3 + "\n";
-    text += "panel keys-waiting=" + std::to_string(dev.panel.KeysWaiting()) +
-            " edit-waiting=" + std::to_string(dev.panel.EditWaiting()) + " cursor=" + std::to_string(dev.panel.Cursor()) + "\n";
+    for (const Device* d : dev.Registered()) text += d->Describe();
     WriteFileAtomic(root + "/sim/state.txt", text);
   }
 
   void WritePanel() {
-    std::string text = dev.panel.FileText();
+    std::string text = dev.PanelScreen().FileText();
     if (text == panelFile) return;
     panelFile = text;
     WriteFileAtomic(root + "/sim/panel.txt", text);
@@ -200,7 +197,7 @@ struct Sim::State {
         }
       }
       std::string answer, log, why;
-      int r = dev.EcmTake(strayBytes, answer, log, why);
+      int r = dev.TakeText(strayBytes, answer, log, why);
       if (r <= 0 && !idle) return;  // wait for the rest, or for the line to go idle to report it once
       if (r == 0) why = "coupling I/O command cut short";
       if (r <= 0) {
@@ -279,7 +276,7 @@ struct Sim::State {
         }
         ++d.loads;
         d.bootloader = d.noFirmware = 0;
-        if (d.family == FAMILY_SECOND) d.plugged = 0;  // the second processor's loader closes
+        if (d.kind.traits & DEV_ON_REQUEST) d.plugged = 0;  // a loader opened on request closes
         WriteFileAtomic(root + "/sim/firmware-" + d.name + ".bin", xmImage);
         XmodemEnd("image of " + std::to_string(xmImage.size()) + " bytes taken, version " + d.version);
         return;
@@ -354,15 +351,21 @@ struct Sim::State {
       return;
     }
     if (mode == 1) {
+      Device* d = dev.SourceFrames();
+      if (!d) {
+        Log("> bad frame " + HexDump(f.bytes));
+        Violation("mode-1 frame and no device takes them: " + HexDump(f.bytes));
+        Changed();
+        return;
+      }
       std::vector<std::string> v;
       std::string log;
-      Reply r = dev.Vs7Handle(f.data, log, v);
+      Reply r = d->AnswerSourceFrame(f.data, log, v);
       Log("> " + log);
       for (const auto& s : v) Violation(s);
-      Device* d = dev.Find(FAMILY_VS7);
-      if (r.kind != Reply::NONE && d && d->fault == FAULT_SILENT) r.kind = Reply::NONE;
-      if (r.kind != Reply::NONE && d && d->fault == FAULT_NAK) r.kind = Reply::NAK;
-      int delay = d && d->fault == FAULT_LATE ? d->faultArg : 0;
+      if (r.kind != Reply::NONE && d->fault == FAULT_SILENT) r.kind = Reply::NONE;
+      if (r.kind != Reply::NONE && d->fault == FAULT_NAK) r.kind = Reply::NAK;
+      int delay = d->fault == FAULT_LATE ? d->faultArg : 0;
       if (r.kind == Reply::NONE) Log("- source no answer");
       else if (r.kind == Reply::ACK) Send(std::string(1, static_cast<char>(ACK)), "< source ACK", delay);
       else if (r.kind == Reply::NAK) Send(std::string(1, static_cast<char>(NAK)), "< source NAK", delay);
@@ -594,21 +597,21 @@ int Sim::State::Apply(const std::string& line, std::string& result) {
     w = Words(line, 3);
     int code = w.size() == 2 ? PanelKeyCode(w[1]) : 0;
     if (!code) return result = "unknown key", 0;
-    dev.panel.PressKey(code);
+    dev.PanelScreen().PressKey(code);
     Log(std::string("* key ") + PanelKeyName(code));
     ok = 1;
   } else if (verb == "edit") {
     w = Words(line, 3);
     long id = 0;
     if (w.size() < 2 || !TextToInt(w[1], id)) return result = "edit needs an id", 0;
-    dev.panel.SetEdit(static_cast<int>(id), w.size() == 3 ? w[2] : "");
+    dev.PanelScreen().SetEdit(static_cast<int>(id), w.size() == 3 ? w[2] : "");
     Log("* edit " + w[1] + " " + Escape(w.size() == 3 ? w[2] : ""));
     ok = 1;
   } else if (verb == "cursor") {
     w = Words(line, 3);
     long n = 0;
     if (w.size() != 2 || !TextToInt(w[1], n) || n < 1 || n > 20) return result = "cursor needs a position 1..20", 0;
-    dev.panel.SetCursor(static_cast<int>(n));
+    dev.PanelScreen().SetCursor(static_cast<int>(n));
     Log("* " + line);
     ok = 1;
   } else if (verb == "plug" || verb == "unplug") {
@@ -655,13 +658,7 @@ int Sim::State::Apply(const std::string& line, std::string& result) {
       d->plugged = k == "replug";
       ok = 1;
     }
-    if (!ok && d->family == 10 && (k == "estop" || k == "eutfail" || k == "variac" || k == "regulation")) {
-      int on = arg != 0;
-      if (k == "estop") dev.basis.estop = on;
-      else if (k == "eutfail") dev.basis.eutFail = on;
-      else dev.basis.regulationError = on;
-      ok = 1;
-    }
+    if (!ok && d->Fault(k, arg != 0) != NOT_MINE) ok = 1;
     if (!ok) return result = "unknown fault \"" + k + "\" for " + d->name, 0;
     Log("* " + line);
   } else if (verb == "set") {
@@ -681,7 +678,7 @@ int Sim::State::Apply(const std::string& line, std::string& result) {
       if (!TextToInt(w[i + 1], n) || n < 0 || n > 99) return result = "clock value not 0..99", 0;
       v[i] = static_cast<int>(n);
     }
-    dev.panel.SetClock(v, Now(), w.size() == 7);
+    dev.PanelScreen().SetClock(v, Now(), w.size() == 7);
     Log("* " + line);
     ok = 1;
   } else {
@@ -811,13 +808,13 @@ int Sim::Start(const std::string& root, const std::string& scenario, std::string
   time_t t = time(nullptr);
   std::tm tm{};
   gmtime_r(&t, &tm);
-  s.dev.panel.SetClock({tm.tm_mday, tm.tm_mon + 1, tm.tm_year % 100, tm.tm_hour, tm.tm_min, tm.tm_sec}, 0);
+  s.dev.PanelScreen().SetClock({tm.tm_mday, tm.tm_mon + 1, tm.tm_year % 100, tm.tm_hour, tm.tm_min, tm.tm_sec}, 0);
   s.WritePanel();
   s.WriteState();
   {
     std::string plugged;
     for (const auto& d : s.dev.All())
-      if (d.plugged) plugged += std::string(" ") + d.name;
+      if (d->plugged) plugged += std::string(" ") + d->name;
     s.Log("start scenario " + (scenario.empty() ? std::string("full") : scenario) + ", plugged:" +
           (plugged.empty() ? std::string(" none") : plugged));
   }
@@ -901,17 +898,17 @@ int Sim::SetClock(int day, int month, int year, int hour, int minute, int second
   std::lock_guard<std::mutex> lk(s_->mu);        \
   return expr
 
-std::array<std::string, 8> Sim::PanelLines() const { SIM_READ(s_->dev.panel.Lines(), {}); }
+std::array<std::string, 8> Sim::PanelLines() const { SIM_READ(s_->dev.PanelScreen().Lines(), {}); }
 std::string Sim::PanelLine(int line) const {
   if (line < 1 || line > 8) return {};
-  SIM_READ(s_->dev.panel.Lines()[static_cast<size_t>(line - 1)], {});
+  SIM_READ(s_->dev.PanelScreen().Lines()[static_cast<size_t>(line - 1)], {});
 }
-std::string Sim::PanelLeds() const { SIM_READ(s_->dev.panel.Leds(), {}); }
-int Sim::PanelCursor() const { SIM_READ(s_->dev.panel.Cursor(), 0); }
-int Sim::PanelContrast() const { SIM_READ(s_->dev.panel.Contrast(), 0); }
-int Sim::PanelBrightness() const { SIM_READ(s_->dev.panel.Brightness(), 0); }
-int Sim::PanelKeysWaiting() const { SIM_READ(s_->dev.panel.KeysWaiting(), 0); }
-int Sim::PanelEditWaiting() const { SIM_READ(s_->dev.panel.EditWaiting(), 0); }
+std::string Sim::PanelLeds() const { SIM_READ(s_->dev.PanelScreen().Leds(), {}); }
+int Sim::PanelCursor() const { SIM_READ(s_->dev.PanelScreen().Cursor(), 0); }
+int Sim::PanelContrast() const { SIM_READ(s_->dev.PanelScreen().Contrast(), 0); }
+int Sim::PanelBrightness() const { SIM_READ(s_->dev.PanelScreen().Brightness(), 0); }
+int Sim::PanelKeysWaiting() const { SIM_READ(s_->dev.PanelScreen().KeysWaiting(), 0); }
+int Sim::PanelEditWaiting() const { SIM_READ(s_->dev.PanelScreen().EditWaiting(), 0); }
 std::string Sim::BusLog() const { SIM_READ(s_->busText, {}); }
 std::vector<std::string> Sim::Violations() const { SIM_READ(s_->violations, {}); }
 int Sim::ViolationCount() const { SIM_READ(static_cast<int>(s_->violations.size()), 0); }
