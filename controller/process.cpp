@@ -33,6 +33,7 @@
 #include "execution/sequence.h"
 #include "execution/setup.h"
 #include "core/test_mode.h"
+#include "modes/modes.h"
 #include "platform/platform.h"
 
 char DEVICE_FULL_NAME[50] = "NEB7200";
@@ -118,7 +119,8 @@ void SlavesStep(ControllerContext* ctx) {
   if (changed == 0) return;
   SlavesCheckVersion(ctx, 1);
   if (changed == 2) StatisticsPrint();
-  if (ctx->menu == 1 || ctx->testMode == 2) {
+  const TestModeOperations* mode = TestModeGet(ctx->testMode);
+  if (ctx->menu == 1 || (mode != nullptr && mode->pluggableGenerator)) {
     ctx->menu = 1;
     RebuildMenu(ctx);
   }
@@ -195,6 +197,7 @@ void ProcessContextInit(ControllerContext* ctx) {
 }
 
 int InitNEBM7200(ControllerContext* ctx) {
+  TestModeSetTable(TEST_MODE_TABLE);  // before anything reaches a mode
   for (int32_t& v : RTC_VALUES) v = 0;
   ETHERNET_NUMBER = 0;
   CopyText(DEVICE_FULL_NAME, "NEB7200");

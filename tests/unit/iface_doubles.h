@@ -19,6 +19,7 @@
 #include "panel/interface.h"
 #include "panel/menu.h"
 #include "core/test_mode.h"
+#include "modes/modes.h"
 #include "platform/platform.h"
 
 namespace doubles {
@@ -199,7 +200,10 @@ class Fixture : public ::testing::Test {
     MODE = &mode;
     savedCalls = INTERFACE_CALLS;
     INTERFACE_CALLS = {RemotePoll, RemoteRead, WebGet, PanelStatus, PanelReceive, PanelSend, WebSend};
-    memcpy(rows, TEST_MODE_TABLE, sizeof rows);
+    for (int m = 0; m < TEST_MODE_COUNT; ++m) {
+      rows[m] = *TEST_MODE_TABLE[m];
+      table[m] = &rows[m];
+    }
     rows[0].initVars = FakeInitVars;
     rows[0].getVariable = FakeGetVariable;
     rows[0].testVariable = FakeTestVariable;
@@ -207,7 +211,7 @@ class Fixture : public ::testing::Test {
     rows[0].getLcdvars = FakeGetLcdvars;
     rows[0].getLcdscreen = FakeGetLcdscreen;
     rows[0].menuAction = FakeMenuAction;
-    TEST_MODES = rows;
+    TestModeSetTable(table);
     GeneralInitVars();
     FakeInitVars();
     InitLanguage(1);
@@ -227,7 +231,7 @@ class Fixture : public ::testing::Test {
   }
   void TearDown() override {
     INTERFACE_CALLS = savedCalls;
-    TEST_MODES = TEST_MODE_TABLE;
+    TestModeSetTable(TEST_MODE_TABLE);
     IO = nullptr;
     MODE = nullptr;
   }
@@ -235,7 +239,8 @@ class Fixture : public ::testing::Test {
   Io io;
   FakeMode mode;
   InterfaceCalls savedCalls{};
-  TestModeOperations rows[TEST_MODE_COUNT];
+  TestModeOperations rows[TEST_MODE_COUNT];  // copies of the real rows, row 1 (EFT) played by the fake mode
+  const TestModeOperations* table[TEST_MODE_COUNT];
   ControllerContext ctx{};
 };
 
