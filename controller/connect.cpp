@@ -2,9 +2,11 @@
 #include "controller/connect.h"
 
 #include "controller/process.h"
+#include "core/test_mode.h"
 #include "core/general.h"
 #include "execution/protocol.h"
 #include "execution/run.h"
+#include "modes/modes.h"
 #include "general/menus.h"
 #include "general/network.h"
 #include "general/report.h"
@@ -15,6 +17,8 @@
 #include "remote/parser.h"
 
 void ControllerConnectLayers() {
+  TestModeSetTable(TEST_MODE_TABLE);
+
   INTERFACE_CALLS.remotePolling = RemotePolling;
   INTERFACE_CALLS.remoteRead = RemoteReadCommand;
   INTERFACE_CALLS.remoteInit = RemoteInit;

@@ -1,5 +1,5 @@
 // The wiring of the layers: the controller, the top of the house, hands each lower layer the operations
-// it calls above itself (the remote line to the panel's message polling, the general menus and the run
+// it calls above itself (the test-mode rows to everyone, the remote line to the panel's message polling, the general menus and the run
 // to the menu machine, the run and the orderly stop to the remote language).
 #pragma once
 

@@ -121,7 +121,8 @@ void SlavesStep(ControllerContext* ctx) {
   if (changed == 0) return;
   SlavesCheckVersion(ctx, 1);
   if (changed == 2) StatisticsPrint();
-  if (ctx->menu == 1 || ctx->testMode == 2) {
+  const TestModeOperations* mode = TestModeGet(ctx->testMode);
+  if (ctx->menu == 1 || (mode != nullptr && mode->pluggableGenerator)) {
     ctx->menu = 1;
     RebuildMenu(ctx);
   }
@@ -198,7 +199,7 @@ void ProcessContextInit(ControllerContext* ctx) {
 }
 
 int InitNEBM7200(ControllerContext* ctx) {
-  ControllerConnectLayers();
+  ControllerConnectLayers();  // before anything reaches a mode or a layer above the panel
   for (int32_t& v : RTC_VALUES) v = 0;
   ETHERNET_NUMBER = 0;
   CopyText(DEVICE_FULL_NAME, "NEB7200");

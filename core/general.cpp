@@ -208,17 +208,10 @@ int GeneralGetIpServer(uint8_t out[4]) {
 
 int GeneralGetLanguage() { return VariableGetPositionInList(GeneralGetVariable(32), nullptr); }
 
+// The common-mode row owns the choice; a table without it has only the mode's own module.
 int GeneralGetCMModule() {
-  const TestModeOperations* cm = TestModeGet(8);
-  if (cm == nullptr || cm->getVariable == nullptr) return 1;
-  Variable* type = cm->getVariable(801);
-  Variable* disturbance = cm->getVariable(803);
-  Variable* module = cm->getVariable(814);
-  if (type == nullptr || disturbance == nullptr || module == nullptr) return 1;
-  if (VariableGetPositionInList(type, nullptr) == 1 && VariableGetPositionInList(disturbance, nullptr) == 1 &&
-      VariableGetPositionInList(module, nullptr) == 2)
-    return 2;
-  return 1;
+  const TestModeOperations* owner = TestModeWith(&TestModeOperations::moduleKind);
+  return owner != nullptr ? owner->moduleKind() : 1;
 }
 
 int SettingsFileRead(const char* word, int firstId, int lines, SettingsLookup lookup) {
@@ -282,7 +275,7 @@ int GetVariables() {
       continue;
     }
     ops->initVars();
-    SettingsFileRead(ops->fileWord, ops->firstId, ops->fileLines, ops->getVariable);
+    SettingsFileRead(ops->fileWord, TestModeFirstId(ops), ops->fileLines, ops->getVariable);
   }
   return 1;
 }
@@ -294,7 +287,7 @@ int SetVariables() {
     if (ops->exit != nullptr)
       ops->exit();
     else
-      SettingsFileWrite(ops->fileWord, ops->firstId, ops->fileLines, ops->getVariable);
+      SettingsFileWrite(ops->fileWord, TestModeFirstId(ops), ops->fileLines, ops->getVariable);
   }
   return 1;
 }

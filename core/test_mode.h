@@ -1,6 +1,9 @@
-// The table of the eight test modes: the one way the core, the settings files, the setup files and the
-// remote language reach a mode's own operations. Adding a mode is adding a row.
+// The table of the test modes: the one way the core, the settings files, the setup files and the remote
+// language reach a mode's own operations. The rows live in the modes' own folders; the controller hands the
+// table down at start-up (TestModeSetTable), so nothing here knows a mode. Adding a mode is adding a row.
 #pragma once
+
+#include <cstdint>
 
 #include "core/context.h"
 #include "core/variable.h"
@@ -12,12 +15,13 @@ constexpr int TEST_MODE_COUNT = 8;
 struct TestModeOperations {
   int mode;              // TestMode 1 to 8; its menus and parameter ids start at mode x 100 + 1
   const char* fileWord;  // settings file "var/<word>" and the context's file word
-  int firstId;           // first parameter id
-  int fileLines;         // lines of the settings file (ids firstId to firstId + fileLines - 1)
-  int firstMenu;         // menu entered by LoadMode
+  int fileLines;         // lines of the settings file (ids TestModeFirstId to TestModeFirstId + fileLines - 1)
   int led;               // LedIndex of the mode's LED
   int vs7DcAllowed;      // the mode accepts a VS7 source in DC output mode
   int vs7AcAllowed;      // the mode accepts a VS7 source in an AC output mode
+  // The mode's generator is a pluggable extension: when a pluggable module comes or goes while the mode is
+  // current, the panel returns to the main menu.
+  int pluggableGenerator;
   // Display texts of a language (1 to 5; English for any other value); the second loader may be null.
   int (*stringInit)(int language);
   int (*stringLoadHL)(int language);
@@ -45,13 +49,34 @@ struct TestModeOperations {
   int (*run)(ControllerContext* ctx);
   // Top of the result table of the protocol, for the run record of the run in progress.
   int (*runLogTopTab)();
+  // Hooks through which others read what one mode owns; null in every other row (TestModeWith finds the owner).
+  // Which module the mode's settings select: 2 the external short-disturbance unit with the VS7 source, 1 the
+  // mode's own module.
+  int (*moduleKind)();
+  // Peak voltage and current of the last pulse, kept after the run; 1 when a pulse was measured.
+  int (*lastPulsePeaks)(int32_t* voltage, int32_t* current);
 };
 
-// The table the callers use; tests may point it at rows of their own (TEST_MODE_COUNT rows).
-extern const TestModeOperations* TEST_MODES;
-extern const TestModeOperations TEST_MODE_TABLE[TEST_MODE_COUNT];
+// The table the callers use: TEST_MODE_COUNT rows in mode order, null until the controller hands it down.
+// Tests may hand rows of their own.
+extern const TestModeOperations* const* TEST_MODES;
+void TestModeSetTable(const TestModeOperations* const* rows);
 
 // The row of a TestMode (1 to 8), or null.
 const TestModeOperations* TestModeGet(int mode);
 // The row of a menu's owner (menu / 100), or null for the general menus.
 const TestModeOperations* TestModeOfMenu(int menu);
+
+// A mode's first parameter id and the menu LoadMode enters: both mode x 100 + 1.
+constexpr int TestModeFirstId(const TestModeOperations* ops) { return ops->mode * 100 + 1; }
+constexpr int TestModeFirstMenu(const TestModeOperations* ops) { return ops->mode * 100 + 1; }
+
+// The first row that fills a hook (TestModeWith(&TestModeOperations::moduleKind)), or null when none does.
+template <class Hook>
+const TestModeOperations* TestModeWith(Hook TestModeOperations::*hook) {
+  for (int mode = 1; mode <= TEST_MODE_COUNT; ++mode) {
+    const TestModeOperations* ops = TestModeGet(mode);
+    if (ops != nullptr && ops->*hook != nullptr) return ops;
+  }
+  return nullptr;
+}

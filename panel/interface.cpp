@@ -289,8 +289,8 @@ char InterfaceGetLed(int index) {
 }
 
 int InterfaceLedsChangeModule(char state, int testMode) {
-  static constexpr int MODE_LEDS[] = {LED_EFT, LED_ESD, LED_SURGE, LED_DIPS, LED_VARIATION, LED_MF, LED_CM};
-  for (int led : MODE_LEDS) InterfaceSetLed(led, '0');
+  for (int mode = 1; mode <= TEST_MODE_COUNT; ++mode)
+    if (const TestModeOperations* ops = TestModeGet(mode)) InterfaceSetLed(ops->led, '0');
   if (const TestModeOperations* ops = TestModeGet(testMode)) InterfaceSetLed(ops->led, state);
   InterfaceSendLeds(OUTPUT_BOTH);
   return 1;
@@ -550,7 +550,9 @@ int InterfaceInitFirstFront(ControllerContext* ctx) {
   ctx->screenName[0] = '\0';
   const Variable* mode = GeneralGetVariable(1);
   ctx->testMode = mode != nullptr ? mode->intValue : 1;
-  ctx->fileWord = "eft";
+  const TestModeOperations* row = TestModeGet(ctx->testMode);
+  if (row == nullptr) row = TestModeGet(1);
+  ctx->fileWord = row != nullptr ? row->fileWord : nullptr;
   GetMenuLcd(ctx);
   InterfaceSetLed(LED_COUNT, '1');
   InterfaceSetLed(LED_BEEPER, '4');

@@ -382,7 +382,7 @@ int GetTopInfo(ControllerContext* ctx) {
 int LoadMode(ControllerContext* ctx) {
   const TestModeOperations* ops = TestModeGet(ctx->testMode);
   if (ops == nullptr) return 0;
-  ctx->menu = (ctx->flags & FLAG_REMOTE) ? 18 : ops->firstMenu;
+  ctx->menu = (ctx->flags & FLAG_REMOTE) ? 18 : TestModeFirstMenu(ops);
   ctx->fileWord = ops->fileWord;
   ApplyModePowerFlags(ctx, ops);
   InterfaceLedsChangeModule('1', ops->mode);

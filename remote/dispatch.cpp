@@ -34,8 +34,14 @@ constexpr int MENU_FIRST = 1;
 constexpr int MENU_REMOTE = 18;
 constexpr int VARIAC_RATE = 200;
 
-// The peak voltage and current of the last surge pulse.
-void ReadSurgePeaks(int32_t* voltage, int32_t* current);
+// The peak voltage and current of the last pulse, from the row that measures them (the surge mode); 0 when
+// no row does or no pulse was measured.
+void ReadPulsePeaks(int32_t* voltage, int32_t* current) {
+  *voltage = 0;
+  *current = 0;
+  const TestModeOperations* owner = TestModeWith(&TestModeOperations::lastPulsePeaks);
+  if (owner != nullptr) owner->lastPulsePeaks(voltage, current);
+}
 
 bool VariacInternal() { return POWER.variacSelection == 1; }
 
@@ -97,10 +103,10 @@ int Measurement(ControllerContext* ctx, RemoteRequest* r) {
   } else if (strcmp(name, "LN") == 0) {
     CopyText(r->answer, sizeof r->answer, "0");
   } else if (strcmp(name, "VPK") == 0) {
-    ReadSurgePeaks(&peakV, &peakI);
+    ReadPulsePeaks(&peakV, &peakI);
     Answer(r, "%d", peakV);
   } else if (strcmp(name, "IPK") == 0) {
-    ReadSurgePeaks(&peakV, &peakI);
+    ReadPulsePeaks(&peakV, &peakI);
     Answer(r, "%d", peakI);
   } else if (strcmp(name, "V") == 0) {
     Answer(r, "%d", POWER.eutVoltage);
@@ -246,12 +252,3 @@ int RemoteCommand(ControllerContext* ctx, RemoteRequest* r, int outputMask) {
   r->result = result;
   return result;
 }
-
-// STUB (owned elsewhere): the surge mode's last pulse, read from SURGE_VARS once the surge mode keeps it;
-// until then no pulse was measured.
-namespace {
-void ReadSurgePeaks(int32_t* voltage, int32_t* current) {
-  *voltage = 0;
-  *current = 0;
-}
-}  // namespace

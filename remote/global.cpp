@@ -28,10 +28,10 @@ int TestModeCommand(ControllerContext* ctx, RemoteRequest* r) {
     CopyText(r->answer, sizeof r->answer, ctx->fileWord ? ctx->fileWord : "");
     return '0';
   }
-  for (int mode = 1; mode <= 8; ++mode) {
+  for (int mode = 1; mode <= TEST_MODE_COUNT; ++mode) {
     const TestModeOperations* row = TestModeGet(mode);
     if (row == nullptr || row->fileWord == nullptr || strcasecmp(row->fileWord, r->argument) != 0) continue;
-    ctx->testMode = mode;
+    ctx->testMode = row->mode;
     ctx->fileWord = row->fileWord;
     LoadMode(ctx);
     ctx->menu = MENU_REMOTE;

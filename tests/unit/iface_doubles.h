@@ -20,6 +20,7 @@
 #include "panel/menu.h"
 #include "remote/dispatch.h"
 #include "core/test_mode.h"
+#include "modes/modes.h"
 #include "platform/platform.h"
 
 namespace doubles {
@@ -209,7 +210,10 @@ class Fixture : public ::testing::Test {
     INTERFACE_CALLS.panelReceive = PanelReceive;
     INTERFACE_CALLS.panelSend = PanelSend;
     INTERFACE_CALLS.webSend = WebSend;
-    memcpy(rows, TEST_MODE_TABLE, sizeof rows);
+    for (int m = 0; m < TEST_MODE_COUNT; ++m) {
+      rows[m] = *TEST_MODE_TABLE[m];
+      table[m] = &rows[m];
+    }
     rows[0].initVars = FakeInitVars;
     rows[0].getVariable = FakeGetVariable;
     rows[0].testVariable = FakeTestVariable;
@@ -217,7 +221,7 @@ class Fixture : public ::testing::Test {
     rows[0].getLcdvars = FakeGetLcdvars;
     rows[0].getLcdscreen = FakeGetLcdscreen;
     rows[0].menuAction = FakeMenuAction;
-    TEST_MODES = rows;
+    TestModeSetTable(table);
     GeneralInitVars();
     FakeInitVars();
     InitLanguage(1);
@@ -239,7 +243,7 @@ class Fixture : public ::testing::Test {
     INTERFACE_CALLS = savedCalls;
     MENU_CALLS = savedMenuCalls;
     REMOTE_CALLS = savedRemoteCalls;
-    TEST_MODES = TEST_MODE_TABLE;
+    TestModeSetTable(TEST_MODE_TABLE);
     IO = nullptr;
     MODE = nullptr;
   }
@@ -249,7 +253,8 @@ class Fixture : public ::testing::Test {
   InterfaceCalls savedCalls{};
   MenuCalls savedMenuCalls{};
   RemoteCalls savedRemoteCalls{};
-  TestModeOperations rows[TEST_MODE_COUNT];
+  TestModeOperations rows[TEST_MODE_COUNT];  // copies of the real rows, row 1 (EFT) played by the fake mode
+  const TestModeOperations* table[TEST_MODE_COUNT];
   ControllerContext ctx{};
 };
 

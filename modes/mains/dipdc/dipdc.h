@@ -1,21 +1,39 @@
-// The DC voltage dip test mode: its parameter table, rules, menus, remote binding and run.
+// The DC voltage dip test mode: its row in the test-mode table and the operations the row names, one file per
+// concern: row.cpp (the row, the parameter table and its rules), menus.cpp (menus and keys), remote.cpp
+// (the remote map), run.cpp (the run), protocol.cpp (the protocol rows), texts.cpp (the display texts).
 #pragma once
 
+#include <cstdint>
+
 #include "core/context.h"
+#include "core/test_mode.h"
 #include "core/variable.h"
 
 struct RemoteRequest;
 
-int DipDCStringInit(int language);
-int DipDCStringLoadHL(int language);
+extern const TestModeOperations DIPDC_MODE;
+
+// row.cpp
 int DipDCInitVars();
 Variable* DipDCGetVariable(int id);
 int DipDCTestVariable(int id);
+
+// menus.cpp
 int DipDCVariableModif(ControllerContext* ctx);
 int DipDCGetLcdvars(ControllerContext* ctx);
 int DipDCGetLcdscreen(ControllerContext* ctx);
 int DipDCActualizeMenu(ControllerContext* ctx);
 int DipDCMenuAction(ControllerContext* ctx, int key);
+
+// remote.cpp
 int DipDCRemote(RemoteRequest* request);
+
+// run.cpp
 int DipDCRun(ControllerContext* ctx);
+
+// protocol.cpp
 int DipDCRunLogTopTab();
+
+// texts.cpp
+int DipDCStringInit(int language);
+int DipDCStringLoadHL(int language);

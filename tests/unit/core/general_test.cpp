@@ -263,33 +263,7 @@ TEST_F(GeneralTest, RemoteBindingOfTheGeneralCodes) {
   }
 }
 
-}  // namespace
-
-namespace {
-
-Variable CM[3];
-Variable* CmLookup(int id) {
-  switch (id) {
-    case 801: return &CM[0];
-    case 803: return &CM[1];
-    case 814: return &CM[2];
-    default: return nullptr;
-  }
-}
-
-TEST_F(GeneralTest, CommonModeModuleAndLanguage) {
-  VariableMake(801, &CM[0], '3', nullptr, 0, 0, 1, 0, "Mains\tFreq. Range\tOther");
-  VariableMake(803, &CM[1], '3', nullptr, 0, 0, 1, 0, "Short\tContinuous");
-  VariableMake(814, &CM[2], '3', nullptr, 0, 0, 1, 0, "Intern\tExtern");
-  rows[7].getVariable = CmLookup;
-  struct Case { int type; int disturbance; int module; int expected; };
-  const Case cases[] = {{1, 1, 2, 2}, {1, 1, 1, 1}, {1, 2, 2, 1}, {2, 1, 2, 1}, {3, 1, 2, 1}};
-  for (const Case& c : cases) {
-    VariableSetIntValue(&CM[0], c.type);
-    VariableSetIntValue(&CM[1], c.disturbance);
-    VariableSetIntValue(&CM[2], c.module);
-    EXPECT_EQ(GeneralGetCMModule(), c.expected) << c.type << c.disturbance << c.module;
-  }
+TEST_F(GeneralTest, Language) {
   EXPECT_EQ(GeneralGetLanguage(), 1);
   VariableSetValue(GeneralGetVariable(32), "Espanol", 0, 0.0f);
   EXPECT_EQ(GeneralGetLanguage(), 5);

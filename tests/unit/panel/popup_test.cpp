@@ -68,7 +68,13 @@ Lcdscreen MenuScreen(int code) {
   return s;
 }
 
-TEST(Popup, EveryCodeDrawsItsGoldenLines) {
+// The pop-ups draw in the language that InitLanguage loads, which loads the modes' texts too.
+class Popup : public ::testing::Test {
+ protected:
+  void SetUp() override { TestModeSetTable(TEST_MODE_TABLE); }
+};
+
+TEST_F(Popup, EveryCodeDrawsItsGoldenLines) {
   InitLanguage(1);
   auto golden = ReadGolden();
   ASSERT_GE(golden.size(), 60u);
@@ -81,7 +87,7 @@ TEST(Popup, EveryCodeDrawsItsGoldenLines) {
   }
 }
 
-TEST(Popup, ReportsStayWithinTheLine) {
+TEST_F(Popup, ReportsStayWithinTheLine) {
   InitLanguage(1);
   for (int measured : {-12345, 99999999, -2147483647}) {
     Lcdscreen s = MenuScreen(0x1FE);
@@ -94,7 +100,7 @@ TEST(Popup, ReportsStayWithinTheLine) {
   EXPECT_EQ(LcdscreenSpecialValid(&s), 0);
 }
 
-TEST(Popup, LanguageOfTheTextsAndTheFixedWords) {
+TEST_F(Popup, LanguageOfTheTextsAndTheFixedWords) {
   InitLanguage(2);
   Lcdscreen s = MenuScreen(47);
   LcdscreenGetValidation(&s);
@@ -110,7 +116,7 @@ TEST(Popup, LanguageOfTheTextsAndTheFixedWords) {
   EXPECT_EQ(static_cast<unsigned char>(german.lines[3][38]), 0xE4);
 }
 
-TEST(Popup, FirstLineSentForEachCode) {
+TEST_F(Popup, FirstLineSentForEachCode) {
   for (int code = 0; code <= 255; ++code) {
     int expected = 7;
     if (code == 16 || code == 39 || code == 51) expected = 1;

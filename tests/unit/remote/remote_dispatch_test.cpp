@@ -17,6 +17,7 @@
 #include "core/general.h"
 #include "core/variable.h"
 #include "core/test_mode.h"
+#include "modes/modes.h"
 #include "tests/unit/core_root.h"
 
 namespace {
@@ -28,6 +29,7 @@ class RemoteDispatch : public CoreRoot {
 
   void SetUp() override {
     CoreRoot::SetUp();
+    TestModeSetTable(TEST_MODE_TABLE);
     LogReInit();
     ctx = ControllerContext{};
     ctx.menu = 1;
@@ -200,15 +202,19 @@ int TestRules(int id) {
 class RemoteParameters : public RemoteDispatch {
  protected:
   TestModeOperations rows[TEST_MODE_COUNT];
-  const TestModeOperations* saved = nullptr;
+  const TestModeOperations* table[TEST_MODE_COUNT];
+  const TestModeOperations* const* saved = nullptr;
 
   void SetUp() override {
     RemoteDispatch::SetUp();
     saved = TEST_MODES;
-    for (int i = 0; i < TEST_MODE_COUNT; ++i) rows[i] = TEST_MODE_TABLE[i];
+    for (int i = 0; i < TEST_MODE_COUNT; ++i) {
+      rows[i] = *TEST_MODE_TABLE[i];
+      table[i] = &rows[i];
+    }
     rows[4].remote = TestBinding;
     rows[4].testVariable = TestRules;
-    TEST_MODES = rows;
+    TestModeSetTable(table);
     VariableMake(502, &TEST_NUMBER, VARIABLE_FLOAT2, "12.00", 0, 30000, 1, UNIT_V, nullptr);
     VariableMake(503, &TEST_CHOICE, VARIABLE_CHOICE, "One", 0, 0, 1, UNIT_NONE, "One\tTwo\tThree\tFour\tFive\tSix");
     RULES_RUN.clear();
@@ -216,7 +222,7 @@ class RemoteParameters : public RemoteDispatch {
     ctx.testMode = 5;
   }
   void TearDown() override {
-    TEST_MODES = saved;
+    TestModeSetTable(saved);
     RemoteDispatch::TearDown();
   }
   int Command(const std::string& line) {
@@ -279,6 +285,22 @@ TEST_F(RemoteParameters, GeneralSettingsThroughTheirBinding) {
   EXPECT_STREQ(GeneralGetVariable(25)->text, "Jane Doe");
   EXPECT_EQ(ctx.fields.changedId, 25);
   EXPECT_EQ(Command("POCL abc"), '3');
+}
+
+int LastPulse(int32_t* voltage, int32_t* current) {
+  *voltage = -2150;
+  *current = 37;
+  return 1;
+}
+
+TEST_F(RemoteParameters, PulsePeaksComeFromTheRowThatMeasuresThem) {
+  EXPECT_EQ(Command("VPK"), '0');
+  EXPECT_STREQ(req.answer, "0");  // the surge row has measured no pulse yet
+  rows[2].lastPulsePeaks = LastPulse;
+  for (auto [line, answer] : {std::pair{"VPK", "-2150"}, std::pair{"IPK", "37"}}) {
+    EXPECT_EQ(Command(line), '0') << line;  // answered whatever the current mode (5 here)
+    EXPECT_STREQ(req.answer, answer) << line;
+  }
 }
 
 }  // namespace

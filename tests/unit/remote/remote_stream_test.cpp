@@ -24,6 +24,7 @@
 #include "remote/dispatch.h"
 #include "remote/link.h"
 #include "core/test_mode.h"
+#include "modes/modes.h"
 #include "tests/unit/core_root.h"
 
 namespace {
@@ -48,6 +49,7 @@ class RemoteStream : public CoreRoot {
     ASSERT_GE(slave, 0);
     FD_REMOTE_TTY = slave;
     ASSERT_EQ(GeneralInitVars(), 1);
+    TestModeSetTable(TEST_MODE_TABLE);
     for (int mode = 1; mode <= TEST_MODE_COUNT; ++mode) TestModeGet(mode)->initVars();
     RemoteInit();
     ctx = ControllerContext{};
