@@ -411,10 +411,11 @@ int InterfaceRemoteProcess(ControllerContext* ctx) {
   return 0;
 }
 
-int InterfaceGetMessage(ControllerContext* ctx, int sourceMask) {
-  const int previous = INTERFACE_STR.source;
-  InterfaceClearMessage();
+namespace {
 
+// Takes one message from the first source of sourceMask that has one; the remote line and the web are
+// skipped when they gave the previous message, so that neither can starve the others.
+void TakeMessage(ControllerContext* ctx, int sourceMask, int previous) {
   if ((sourceMask & SOURCE_REMOTE) && previous != SOURCE_REMOTE) {
     int r = INTERFACE_CALLS.remotePolling(INTERFACE_STR.buffer);
     if (r == 1) {
@@ -441,36 +442,53 @@ int InterfaceGetMessage(ControllerContext* ctx, int sourceMask) {
       INTERFACE_STR.kind = MESSAGE_KEY;
     }
   }
+}
+
+// In remote mode the panel's keys are dropped, but for RUN, which takes the unit back to local mode, and
+// the power and shutdown keys.
+void RemoteModeKey(ControllerContext* ctx) {
+  int key = INTERFACE_STR.key;
+  if (key == KEY_RUN) {
+    ctx->flags &= ~FLAG_REMOTE;
+    if (ctx->flags & FLAG_RUNNING) {
+      GetScreen(ctx, 8);
+      InterfaceSendLcdscreen(ctx, OUTPUT_BOTH);
+    } else {
+      ctx->menu = 1;
+      GetMenuLcd(ctx);
+      InterfaceSendMenu(ctx, OUTPUT_BOTH);
+    }
+    INTERFACE_STR.key = 0;
+  } else if (key != KEY_PWR1 && key != KEY_PWR2 && key != KEY_SHUTDOWN) {
+    INTERFACE_STR.key = 0;
+  }
+}
+
+// A key message: the status taken, the remote-mode rule, and the edited values the panel announced.
+void KeyMessage(ControllerContext* ctx) {
+  InterfaceStatusProcess(ctx);
+  if (ctx->flags & FLAG_REMOTE) RemoteModeKey(ctx);
+  if (INTERFACE_STR.source == SOURCE_PANEL && INTERFACE_STR.edited) {
+    INTERFACE_STR.buffer[0] = '\0';
+    if (LCDP3Receive(INTERFACE_STR.buffer)) {
+      INTERFACE_STR.kind = MESSAGE_EDIT;
+      LcdvarString2Lcdvars(&ctx->fields, INTERFACE_STR.buffer);
+    } else {
+      INTERFACE_STR.edited = 0;
+    }
+  }
+}
+
+}  // namespace
+
+int InterfaceGetMessage(ControllerContext* ctx, int sourceMask) {
+  const int previous = INTERFACE_STR.source;
+  InterfaceClearMessage();
+  TakeMessage(ctx, sourceMask, previous);
 
   switch (INTERFACE_STR.kind) {
     case MESSAGE_KEY:
-      InterfaceStatusProcess(ctx);
-      if (ctx->flags & FLAG_REMOTE) {
-        int key = INTERFACE_STR.key;
-        if (key == KEY_RUN) {
-          ctx->flags &= ~FLAG_REMOTE;
-          if (ctx->flags & FLAG_RUNNING) {
-            GetScreen(ctx, 8);
-            InterfaceSendLcdscreen(ctx, OUTPUT_BOTH);
-          } else {
-            ctx->menu = 1;
-            GetMenuLcd(ctx);
-            InterfaceSendMenu(ctx, OUTPUT_BOTH);
-          }
-          INTERFACE_STR.key = 0;
-        } else if (key != KEY_PWR1 && key != KEY_PWR2 && key != KEY_SHUTDOWN) {
-          INTERFACE_STR.key = 0;
-        }
-      }
-      if (INTERFACE_STR.source == SOURCE_PANEL && INTERFACE_STR.edited) {
-        INTERFACE_STR.buffer[0] = '\0';
-        if (LCDP3Receive(INTERFACE_STR.buffer)) {
-          INTERFACE_STR.kind = MESSAGE_EDIT;
-          LcdvarString2Lcdvars(&ctx->fields, INTERFACE_STR.buffer);
-        } else {
-          INTERFACE_STR.edited = 0;
-        }
-      }
+      KeyMessage(ctx);
       break;
     case MESSAGE_EDIT:
       LcdvarString2Lcdvars(&ctx->fields, INTERFACE_STR.buffer);
