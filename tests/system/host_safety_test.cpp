@@ -175,3 +175,17 @@ TEST(HostSafety, ControllerSettingTheClockFromThePanelIsRecordedOnly) {
   EXPECT_LT(clock.DriftSeconds(), 30) << "the host clock was moved";
   EXPECT_EQ(unit.Sim()->ViolationCount(), 0) << unit.Violations();
 }
+
+// The network set-up at start-up (the default fixed address) goes through the unit's busybox: the stand-in
+// records it, no interface of the machine gets the address.
+TEST(HostSafety, ControllerNetworkSetUpIsRecordedOnly) {
+  UnitRoot unit;
+  ASSERT_TRUE(unit.Ok()) << unit.Error();
+  ASSERT_TRUE(unit.StartSimInProcess()) << unit.Error();
+  ASSERT_EQ(unit.StartController(), 0) << unit.ControllerOutput();
+
+  ASSERT_TRUE(WaitFor([&] { return FindLine(unit.RecordLines(), "ifconfig eth0 192.168.0.140") >= 0; }, seconds(30)))
+      << unit.Record();
+  EXPECT_FALSE(SomeInterfaceHas("192.168.0.140"));
+  EXPECT_EQ(unit.Sim()->ViolationCount(), 0) << unit.Violations();
+}
