@@ -18,7 +18,7 @@
 
 #include "core/format.h"
 #include "core/exchange_files.h"
-#include "execution/html.h"
+#include "core/html_primitives.h"
 #include "platform/platform.h"
 
 namespace {
@@ -319,7 +319,7 @@ void OutFormPage(const char* title, const char* field, const char* value, const 
   Out("<BODY>\n");
   Out("<BR>\n");
   Out(title);
-  HtmlFormBeg("vestra.cgi");
+  HtmlFormBeg("vestra.cgi", nullptr);
   HtmlFormInput(field, "text", value, nullptr, 0);
   HtmlFormInput(nullptr, "submit", "Send", nullptr, 0);
   Out("</FORM>\n");
@@ -453,6 +453,7 @@ void VestraVersion() {
 }
 
 int main() {
+  HTML_FD = stdout;  // every page of the web program is its answer
   if (!PlatformInit()) {
     // Without its platform the program touches no file; it still answers.
     VestraInitText();
