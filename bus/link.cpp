@@ -107,87 +107,118 @@ int P1ComWrite(int fd, const uint8_t* data, int length, int mode) {
   return 1;
 }
 
+namespace {
+
+// Where a frame being read stands: the byte that comes next.
+enum FrameReadState : int {
+  FRAME_START = 0,       // STX (or, for a single-byte answer, ACK or NAK)
+  FRAME_LENGTH = 1,      // the number of data bytes
+  FRAME_DATA = 2,        // the data bytes
+  FRAME_CHECKSUM = 3,    // the checksum
+  FRAME_END = 4,         // ETX or EOT
+  FRAME_END_AGAIN = 5,   // a wrong end byte came: one byte more ends the exchange as failed
+};
+constexpr int FRAME_PENDING = -1;  // the frame needs more bytes
+
+struct FrameRead {
+  bool vs7;         // the VS7 sums STX and the length into the checksum too
+  bool singleByte;  // an ACK or NAK may answer instead of a frame
+  int state;        // FrameReadState
+  int expected;
+  int received;
+  uint8_t sum;
+  uint8_t checksum;
+};
+
+// The next byte of the port, waited for up to the deadline; a pause of a tick after every ten empty reads
+// (counted across the whole exchange in emptyReads). 0 at the deadline.
+int NextByte(int fd, uint32_t deadline, int* emptyReads, uint8_t* c) {
+  for (;;) {
+    if (TickPassed(PlatformTicks(), deadline)) return 0;
+    if (fd >= 0 && ComPortReceiveChar(fd, c) == 1) return 1;
+    if (++*emptyReads >= 10) {
+      PlatformSleepMs(10);
+      *emptyReads = 0;
+    }
+  }
+}
+
+int FrameFailed(uint8_t* buffer, uint8_t* length, const char* why) {
+  buffer[0] = 0;
+  *length = 0;
+  Log(why, 2);
+  return SLAVE_REPLY_FAILED;
+}
+
+// Takes one byte into the frame. Returns FRAME_PENDING, or the SlaveReply that ends the exchange.
+int FrameTake(FrameRead& f, uint8_t c, uint8_t* buffer, uint8_t* length) {
+  switch (f.state) {
+    case FRAME_START:
+      if (f.singleByte && c == BUS_ACK) return SLAVE_REPLY_ACK;
+      if (f.singleByte && c == BUS_NAK) return SLAVE_REPLY_NAK;
+      if (c == BUS_STX) {
+        f.sum = f.vs7 ? c : 0;
+        f.state = FRAME_LENGTH;
+      } else {
+        LogF(2, "Bad first character (P1ComRead) : %02X", c);
+      }
+      return FRAME_PENDING;
+    case FRAME_LENGTH:
+      // A frame always carries 1 to 255 data bytes; a zero length would never reach the end of
+      // its data and run the store past the buffer, so it ends the exchange as a bad frame.
+      if (c == 0) {
+        buffer[0] = 0;
+        Log("Bad length (P1ComRead)", 2);
+        return SLAVE_REPLY_FAILED;
+      }
+      f.expected = c;
+      if (f.vs7) f.sum = static_cast<uint8_t>(f.sum + c);
+      f.received = 0;
+      f.state = FRAME_DATA;
+      return FRAME_PENDING;
+    case FRAME_DATA:
+      buffer[f.received++] = c;  // expected <= 255 < P1_BUFFER_SIZE
+      f.sum = static_cast<uint8_t>(f.sum + c);
+      *length = static_cast<uint8_t>(f.received);
+      if (f.received >= f.expected) f.state = FRAME_CHECKSUM;
+      return FRAME_PENDING;
+    case FRAME_CHECKSUM:
+      f.checksum = c;
+      f.state = FRAME_END;
+      return FRAME_PENDING;
+    case FRAME_END:
+      if (c == BUS_ETX || c == BUS_EOT) {
+        if (f.checksum != f.sum) return FrameFailed(buffer, length, "Bad checksum (P1ComRead)");
+        buffer[f.received] = 0;
+        buffer[P1_BUFFER_SIZE - 1] = 0;
+        return SLAVE_REPLY_FRAME;
+      }
+      Log("Bad END_TRANSMIT (P1ComRead)", 2);
+      f.state = FRAME_END_AGAIN;
+      return FRAME_PENDING;
+    default:
+      return FrameFailed(buffer, length, "Bad END_TRANSMIT 2 (P1ComRead)");
+  }
+}
+
+}  // namespace
+
 int P1ComRead(int fd, uint8_t* buffer, int timeoutTicks, uint8_t* length, int mode, int singleByte) {
-  const bool vs7 = mode == P1_MODE_VS7;
-  int received = 0;
-  int expected = 0;
-  uint8_t sum = 0;
-  uint8_t checksum = 0;
-  int state = 0;
+  FrameRead frame{mode == P1_MODE_VS7, singleByte != 0, FRAME_START, 0, 0, 0, 0};
   int emptyReads = 0;
   *length = 0;
   buffer[0] = 0;
   const uint32_t deadline = PlatformTicks() + static_cast<uint32_t>(timeoutTicks);
   for (;;) {
-    if (TickPassed(PlatformTicks(), deadline)) {
+    uint8_t c = 0;
+    if (!NextByte(fd, deadline, &emptyReads, &c)) {
       buffer[0] = 0;
       *length = 0;
-      LogF(2, "Timeout state %d (P1ComRead)", state);
+      LogF(2, "Timeout state %d (P1ComRead)", frame.state);
       return SLAVE_REPLY_FAILED;
     }
-    uint8_t c = 0;
-    if (fd < 0 || ComPortReceiveChar(fd, &c) != 1) {
-      if (++emptyReads >= 10) {
-        PlatformSleepMs(10);
-        emptyReads = 0;
-      }
-      continue;
-    }
-    switch (state) {
-      case 0:
-        if (singleByte && c == BUS_ACK) return SLAVE_REPLY_ACK;
-        if (singleByte && c == BUS_NAK) return SLAVE_REPLY_NAK;
-        if (c == BUS_STX) {
-          sum = vs7 ? c : 0;
-          state = 1;
-        } else {
-          LogF(2, "Bad first character (P1ComRead) : %02X", c);
-        }
-        break;
-      case 1:
-        // A frame always carries 1 to 255 data bytes; a zero length would never reach the end of
-        // its data and run the store past the buffer, so it ends the exchange as a bad frame.
-        if (c == 0) {
-          buffer[0] = 0;
-          Log("Bad length (P1ComRead)", 2);
-          return SLAVE_REPLY_FAILED;
-        }
-        expected = c;
-        if (vs7) sum = static_cast<uint8_t>(sum + c);
-        received = 0;
-        state = 2;
-        break;
-      case 2:
-        buffer[received++] = c;  // expected <= 255 < P1_BUFFER_SIZE
-        sum = static_cast<uint8_t>(sum + c);
-        *length = static_cast<uint8_t>(received);
-        if (received >= expected) state = 3;
-        break;
-      case 3:
-        checksum = c;
-        state = 4;
-        break;
-      case 4:
-        if (c == BUS_ETX || c == BUS_EOT) {
-          if (checksum != sum) {
-            buffer[0] = 0;
-            *length = 0;
-            Log("Bad checksum (P1ComRead)", 2);
-            return SLAVE_REPLY_FAILED;
-          }
-          buffer[received] = 0;
-          buffer[P1_BUFFER_SIZE - 1] = 0;
-          return SLAVE_REPLY_FRAME;
-        }
-        Log("Bad END_TRANSMIT (P1ComRead)", 2);
-        state = 5;
-        break;
-      default:
-        buffer[0] = 0;
-        *length = 0;
-        Log("Bad END_TRANSMIT 2 (P1ComRead)", 2);
-        return SLAVE_REPLY_FAILED;
-    }
+    int reply = FrameTake(frame, c, buffer, length);
+    if (reply != FRAME_PENDING) return reply;
   }
 }
 

@@ -1,6 +1,13 @@
-// The files in "/var/tmp/" through which the controller and the web program meet, and their limits:
-// the one description both programs build on.
+// The files in "/var/tmp/" through which the controller and the web program meet, their limits and the
+// format of what they hold: the one description both programs build on. A request is one line of
+// characters mapped as below, appended together with the separator line; its first word names it and
+// its data starts one separator after that word.
 #pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "core/format.h"
 
 constexpr const char* EXCHANGE_ACTION = "/var/tmp/vestra.action";          // requests, each ended by "NEXT_COM"
 constexpr const char* EXCHANGE_ACTION_TMP = "/var/tmp/vestra.action.tmp";  // a batch the controller took over
@@ -12,3 +19,57 @@ constexpr const char* EXCHANGE_IDENTITY = "/var/tmp/identity";
 
 // The files are RAM on the board: past this size nothing more is added to them.
 constexpr long EXCHANGE_FILE_MAX = 50000;
+
+// A request holds at most 999 characters (both programs' request buffers have this size).
+constexpr size_t EXCHANGE_REQUEST_SIZE = 1000;
+
+// The line that ends every request in the request file.
+constexpr std::string_view EXCHANGE_SEPARATOR_LINE = "NEXT_COM\n";
+
+// Where the first line that is the separator line starts in text; npos when none is.
+constexpr size_t ExchangeFindSeparatorLine(std::string_view text) {
+  for (size_t at = text.find(EXCHANGE_SEPARATOR_LINE); at != std::string_view::npos;
+       at = text.find(EXCHANGE_SEPARATOR_LINE, at + 1))
+    if (at == 0 || text[at - 1] == '\n') return at;
+  return std::string_view::npos;
+}
+
+// A request as it is appended to a request file: the request, a line end and the separator line.
+// Returns the length written into dst (bounded by size).
+inline int ExchangeFormatRequest(char* dst, size_t size, const char* request) {
+  return Format(dst, size, "%s\n%.*s", request, static_cast<int>(EXCHANGE_SEPARATOR_LINE.size()),
+                EXCHANGE_SEPARATOR_LINE.data());
+}
+
+// The characters a form sends between its fields become blanks and a carriage return ends the line, on
+// either side of the exchange (the controller also takes ';' as a line end, see ServerGetVestra).
+constexpr char ExchangeMapChar(char c) {
+  if (c == '&' || c == '+' || c == '=') return ' ';
+  if (c == '\r') return '\n';
+  return c;
+}
+
+// The white space that separates the words of a request.
+constexpr bool ExchangeIsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// Where the first word of a request lies, and where its data starts: one separator after the word.
+struct ExchangeWord {
+  size_t begin;   // first character of the word
+  size_t end;     // one past its last character
+  size_t dataAt;  // first character of the data (the text's length when there is none)
+};
+
+constexpr ExchangeWord ExchangeSplitWord(std::string_view text) {
+  size_t begin = 0;
+  while (begin < text.size() && ExchangeIsSpace(text[begin])) ++begin;
+  size_t end = begin;
+  while (end < text.size() && !ExchangeIsSpace(text[end])) ++end;
+  return {begin, end, end < text.size() ? end + 1 : text.size()};
+}
+
+constexpr std::string_view ExchangeFirstWord(std::string_view text) {
+  ExchangeWord w = ExchangeSplitWord(text);
+  return text.substr(w.begin, w.end - w.begin);
+}

@@ -16,6 +16,7 @@
 #include "core/log.h"
 #include "core/test_mode.h"
 #include "core/tools.h"
+#include "core/whole_file.h"
 
 Variable GENERAL_VARS[GENERAL_VAR_COUNT];
 
@@ -228,18 +229,20 @@ int SettingsFileRead(const char* word, int firstId, int lines, SettingsLookup lo
   return 1;
 }
 
-int SettingsFileWrite(const char* word, int firstId, int lines, SettingsLookup lookup) {
-  char path[64];
-  char temporary[72];
-  Format(path, sizeof path, "var/%s", word);
-  Format(temporary, sizeof temporary, "var/%s.tmp", word);
-  FILE* f = fopen(temporary, "we");
-  if (f == nullptr) return 0;
-  bool ok = true;
+namespace {
+
+struct SettingsFileLines {
+  int firstId;
+  int lines;
+  SettingsLookup lookup;
+};
+
+int WriteSettingsLines(FILE* f, void* context) {
+  const SettingsFileLines& file = *static_cast<const SettingsFileLines*>(context);
   char line[400];
-  for (int k = 0; k < lines; ++k) {
+  for (int k = 0; k < file.lines; ++k) {
     line[0] = '\0';
-    Variable* v = lookup(firstId + k);
+    Variable* v = file.lookup(file.firstId + k);
     if (v != nullptr) {
       RefreshText(v);
       Variable2SavedString(v, line, sizeof line);
@@ -247,15 +250,18 @@ int SettingsFileWrite(const char* word, int firstId, int lines, SettingsLookup l
     // The settings line ends with the line feed; a record that wrote none still takes exactly one line.
     size_t n = strlen(line);
     if (n == 0 || line[n - 1] != '\n') AppendText(line, sizeof line, "\n");
-    if (fputs(line, f) < 0) ok = false;
-  }
-  if (fflush(f) != 0 || fsync(fileno(f)) != 0) ok = false;
-  if (fclose(f) != 0) ok = false;
-  if (!ok || rename(temporary, path) != 0) {
-    unlink(temporary);
-    return 0;
+    if (fputs(line, f) < 0) return 0;
   }
   return 1;
+}
+
+}  // namespace
+
+int SettingsFileWrite(const char* word, int firstId, int lines, SettingsLookup lookup) {
+  char path[64];
+  Format(path, sizeof path, "var/%s", word);
+  SettingsFileLines file{firstId, lines, lookup};
+  return FileWriteWhole(path, WriteSettingsLines, &file);
 }
 
 int GeneralInit() {

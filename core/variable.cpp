@@ -19,6 +19,7 @@
 #include "texts/texts.h"
 #include "core/commands.h"
 #include "core/tools.h"
+#include "core/whole_file.h"
 
 namespace {
 
@@ -461,6 +462,12 @@ int Variable2RemoteCommand(const Variable* v, char* line, size_t size) {
   return 1;
 }
 
+namespace {
+
+int WriteVersionFile(FILE* f, void*) { return fprintf(f, "%s\n", VERSION_TEXT) > 0 ? 1 : 0; }
+
+}  // namespace
+
 int VariableTestVersionAndInitFolder() {
   char first[200] = "";
   if (FILE* f = fopen(VERSION_FILE, "re")) {
@@ -471,10 +478,7 @@ int VariableTestVersionAndInitFolder() {
   }
   ToolsDeleteFolder("var/");
   ToolsGetPath("var/", PATH_CHECK | PATH_CREATE, nullptr, 0, nullptr);
-  if (FILE* f = fopen(VERSION_FILE, "w+e")) {
-    fprintf(f, "%s\n", VERSION_TEXT);
-    fclose(f);
-  }
+  FileWriteWhole(VERSION_FILE, WriteVersionFile, nullptr);
   Log("Reset variables: old system (VariableTestVersionAndInitFolder)", 1);
   return 0;
 }

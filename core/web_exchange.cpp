@@ -21,7 +21,7 @@
 #include "core/tools.h"
 #include "platform/platform.h"
 
-ServerInternRecord ServerIntern = {0, WEB_SEND_LINES, 0, nullptr, 0};
+ServerInternRecord ServerIntern = {0, WEB_SEND_LINES, 0, {}, 0};
 
 namespace {
 
@@ -38,10 +38,8 @@ constexpr long SEND_MAX = EXCHANGE_FILE_MAX;
 // a request still missing its "NEXT_COM" line is waited for meanwhile instead of being cut.
 constexpr long BATCH_QUIET_MS = 200;
 
-void CloseScreen() {
-  if (ServerIntern.screen != nullptr) fclose(ServerIntern.screen);
-  ServerIntern.screen = nullptr;
-}
+// An unfinished screen update is given up: "vestra.send" stays as it was.
+void CloseScreen() { WholeFileDrop(&ServerIntern.screen); }
 
 // 1 when the batch file has not been written to for BATCH_QUIET_MS (or the clock was set back).
 int BatchQuiet(FILE* batch) {
@@ -84,18 +82,17 @@ int RequestCode(std::string_view word) {
   return WEB_REQUEST_NONE;
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+// The identity the web program answers its identity queries from: name, packet version, serial number.
+int WriteIdentity(FILE* f, void*) {
+  return fprintf(f, "%s\n%s %s\n%s\n", DEVICE_FULL_NAME, "NEB-7200", PACKET_VERSION, SERIALNB) > 0 ? 1 : 0;
+}
 
 }  // namespace
 
 int ServerInit() {
   CloseScreen();
-  ServerIntern = {0, WEB_SEND_LINES, 0, nullptr, 0};
-  FILE* id = PlatformOpenFile(IDENTITY, "w+e");
-  if (id != nullptr) {
-    fprintf(id, "%s\n%s %s\n%s\n", DEVICE_FULL_NAME, "NEB-7200", PACKET_VERSION, SERIALNB);
-    fclose(id);
-  }
+  ServerIntern = {0, WEB_SEND_LINES, 0, {}, 0};
+  FileWriteWhole(IDENTITY, WriteIdentity, nullptr);
   ToolsDeleteFile(ACTION);
   ToolsDeleteFile(ACTION_TMP);
   ToolsDeleteFile(SEND);
@@ -104,32 +101,44 @@ int ServerInit() {
   return 1;
 }
 
-int ServerGetVestra(char* dst, int size) {
-  if (dst == nullptr || size <= 0) return WEB_REQUEST_NONE;
-  dst[0] = '\0';
-  if (size < 3) return WEB_REQUEST_NONE;
+namespace {
 
+// The batch in work, opened for reading: the request file is taken over first when no batch is in work.
+// Null when there is no request (or the batch cannot be read, which ends it).
+FILE* OpenBatch() {
   if (ServerIntern.batchLine == 0) {
-    if (!ToolsIsFileExist(ACTION)) return WEB_REQUEST_NONE;
+    if (!ToolsIsFileExist(ACTION)) return nullptr;
     ToolsMoveFile(ACTION, ACTION_TMP);
     ServerIntern.batchLine = 1;
   }
   FILE* batch = PlatformOpenFile(ACTION_TMP, "re");
-  if (batch == nullptr) {
-    ServerIntern.batchLine = 0;
-    return WEB_REQUEST_NONE;
-  }
+  if (batch == nullptr) ServerIntern.batchLine = 0;
+  return batch;
+}
 
-  // Lines are read at most size - 2 characters at a time; a longer line counts as several.
+// Lines are read at most size - 2 characters at a time; a longer line counts as several.
+int LineLimit(int size) {
+  return size - 1 < SERVER_REQUEST_SIZE ? size - 1 : SERVER_REQUEST_SIZE;
+}
+
+// Passes over the lines of the requests already taken; 0 (and the batch ended) when the batch has no more.
+int SkipTakenLines(FILE* batch, int limit) {
   char line[SERVER_REQUEST_SIZE];
-  int limit = size - 1 < static_cast<int>(sizeof line) ? size - 1 : static_cast<int>(sizeof line);
   for (int i = 1; i < ServerIntern.batchLine; ++i) {
     if (fgets(line, limit, batch) == nullptr) {
       EndBatch(batch);
-      return WEB_REQUEST_NONE;
+      return 0;
     }
   }
+  return 1;
+}
 
+// Gathers the lines of the next request into dst up to its separator line, or up to the end of a batch
+// that has gone quiet, and closes the batch. Returns the request's length; 0 when there is none to hand
+// on: the batch may still be being written (the request is taken at a later poll), or the request was
+// too long.
+size_t GatherRequest(FILE* batch, char* dst, int size, int limit) {
+  char line[SERVER_REQUEST_SIZE];
   size_t length = 0;
   int lines = 0;
   bool tooLong = false;
@@ -138,25 +147,16 @@ int ServerGetVestra(char* dst, int size) {
       if (!BatchQuiet(batch)) {
         // A web program may still be writing into the batch: come back to this request at the next poll.
         fclose(batch);
-        dst[0] = '\0';
-        return WEB_REQUEST_NONE;
+        return 0;
       }
       EndBatch(batch);
-      if (lines == 0 || tooLong) {
-        dst[0] = '\0';
-        return WEB_REQUEST_NONE;
-      }
-      break;  // the text gathered so far is the request
+      return lines == 0 || tooLong ? 0 : length;  // the text gathered so far is the request
     }
     ++lines;
-    if (strcmp(line, "NEXT_COM\n") == 0) {
+    if (EXCHANGE_SEPARATOR_LINE == line) {
       ServerIntern.batchLine += lines;
       fclose(batch);
-      if (tooLong) {
-        dst[0] = '\0';
-        return WEB_REQUEST_NONE;
-      }
-      break;
+      return tooLong ? 0 : length;
     }
     if (tooLong) continue;
     size_t n = strlen(line);
@@ -169,30 +169,43 @@ int ServerGetVestra(char* dst, int size) {
     memcpy(dst + length, line, n + 1);
     length += n;
   }
+}
 
+// The characters of the request as the web program maps them; here a ';' also ends a line.
+void MapRequest(char* text, size_t length) {
+  for (size_t i = 0; i < length; ++i) text[i] = text[i] == ';' ? '\n' : ExchangeMapChar(text[i]);
+}
+
+// Names the request by its first word and moves its data to the front of text.
+int TakeRequestWord(char* text, size_t length) {
+  ExchangeWord w = ExchangeSplitWord(std::string_view(text, length));
+  int code = RequestCode(std::string_view(text + w.begin, w.end - w.begin));
+  if (code == WEB_REQUEST_STAT || code == WEB_REQUEST_RECEI || code == WEB_REQUEST_MENU) ServerIntern.clientSpoken = 1;
+  if (code == WEB_REQUEST_NONE) {
+    text[0] = '\0';
+    return WEB_REQUEST_NONE;
+  }
+  memmove(text, text + w.dataAt, length - w.dataAt + 1);
+  return code;
+}
+
+}  // namespace
+
+int ServerGetVestra(char* dst, int size) {
+  if (dst == nullptr || size <= 0) return WEB_REQUEST_NONE;
+  dst[0] = '\0';
+  if (size < 3) return WEB_REQUEST_NONE;
+  FILE* batch = OpenBatch();
+  if (batch == nullptr) return WEB_REQUEST_NONE;
+  int limit = LineLimit(size);
+  if (!SkipTakenLines(batch, limit)) return WEB_REQUEST_NONE;
+  size_t length = GatherRequest(batch, dst, size, limit);
   if (length < 2) {
     dst[0] = '\0';
     return WEB_REQUEST_NONE;
   }
-  for (size_t i = 0; i < length; ++i) {
-    char& c = dst[i];
-    if (c == '\r' || c == ';') c = '\n';
-    if (c == '&' || c == '+' || c == '=') c = ' ';
-  }
-  size_t begin = 0;
-  while (begin < length && IsSpace(dst[begin])) ++begin;
-  size_t end = begin;
-  while (end < length && !IsSpace(dst[end])) ++end;
-  int code = RequestCode(std::string_view(dst + begin, end - begin));
-  if (code == WEB_REQUEST_STAT || code == WEB_REQUEST_RECEI || code == WEB_REQUEST_MENU) ServerIntern.clientSpoken = 1;
-  if (code == WEB_REQUEST_NONE) {
-    dst[0] = '\0';
-    return WEB_REQUEST_NONE;
-  }
-  // The data starts one separator after the word.
-  size_t data = end < length ? end + 1 : length;
-  memmove(dst, dst + data, length - data + 1);
-  return code;
+  MapRequest(dst, length);
+  return TakeRequestWord(dst, length);
 }
 
 int ServerSetVestraBegin() {
@@ -216,7 +229,7 @@ int ServerSetVestra(const char* text, const char* prefix) {
   bool single = false;  // the file is "vestra.send", closed again after the line
   switch (ServerIntern.sendState) {
     case WEB_SEND_LINES:
-      if (ServerIntern.screen != nullptr) {
+      if (ServerIntern.screen.stream != nullptr) {
         CloseScreen();
         Log("Error in send add: file was open (ServerSetVestra)", 2);
       }
@@ -224,18 +237,18 @@ int ServerSetVestra(const char* text, const char* prefix) {
       single = true;
       break;
     case WEB_SEND_BEGIN:
-      if (ServerIntern.screen != nullptr) {
+      if (ServerIntern.screen.stream != nullptr) {
         CloseScreen();
         Log("Error in send begin: file was open (ServerSetVestra)", 2);
       }
       // Opened from empty: nothing left over from an interrupted update comes before "e".
-      ServerIntern.screen = PlatformOpenFile(CTRLTMP, "we");
+      WholeFileOpen(&ServerIntern.screen, SEND, CTRLTMP);
       ServerIntern.sendState = WEB_SEND_OPEN;
-      out = ServerIntern.screen;
+      out = ServerIntern.screen.stream;
       break;
     case WEB_SEND_OPEN:
     case WEB_SEND_END:
-      out = ServerIntern.screen;
+      out = ServerIntern.screen.stream;
       break;
     default:
       CloseScreen();
@@ -247,7 +260,6 @@ int ServerSetVestra(const char* text, const char* prefix) {
     Log("Error in file opening (ServerSetVestra)", 2);
     if (ServerIntern.sendState != WEB_SEND_LINES) {
       CloseScreen();
-      ToolsMoveFile(CTRLTMP, SEND);
       ServerIntern.sendState = WEB_SEND_LINES;
     }
     out = PlatformOpenFile(SEND, "ae");
@@ -267,8 +279,9 @@ int ServerSetVestra(const char* text, const char* prefix) {
   if (single) {
     fclose(out);
   } else if (ServerIntern.sendState == WEB_SEND_END) {
+    // The whole screen replaces the mirror in one rename; a web program never reads half of it.
+    if (written <= SEND_MAX) WholeFileCommit(&ServerIntern.screen);
     CloseScreen();
-    if (written <= SEND_MAX) ToolsMoveFile(CTRLTMP, SEND);
     ServerIntern.sendState = WEB_SEND_LINES;
   }
   if (written > SEND_MAX) {

@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <sys/types.h>
 
+#include "core/exchange_files.h"
+#include "core/whole_file.h"
+
 enum WebSendState : int32_t {
   WEB_SEND_LINES = 1,  // append single lines to "vestra.send"
   WEB_SEND_BEGIN = 2,  // a screen update was requested
@@ -28,13 +31,13 @@ struct ServerInternRecord {
   int32_t batchLine;     // 0 no batch in work, else 1 + lines of "vestra.action.tmp" consumed
   int32_t sendState;     // WebSendState
   int32_t clientSpoken;  // 1 once a web client sent STAT, RECEI or MENU
-  FILE* screen;          // the open "vestra.ctrltmp" during a screen update
+  WholeFile screen;      // "vestra.ctrltmp" during a screen update, renamed to "vestra.send" at its end
   pid_t pingChild;       // running ping child, 0 for none
 };
 extern ServerInternRecord ServerIntern;
 
 // Size of the controller's request buffer (INTERFACE_STR's), and so the longest request is 999 characters.
-constexpr int SERVER_REQUEST_SIZE = 1000;
+constexpr int SERVER_REQUEST_SIZE = static_cast<int>(EXCHANGE_REQUEST_SIZE);
 
 // Start-up of the exchange: resets the state, writes "/var/tmp/identity", deletes the request and mirror
 // files. Returns 1.

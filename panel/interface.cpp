@@ -20,6 +20,7 @@
 #include "core/web_exchange.h"
 #include "panel/menu.h"
 #include "panel/popup.h"
+#include "core/whole_file.h"
 #include "platform/platform.h"
 
 InterfaceStruct INTERFACE_STR = {};
@@ -93,6 +94,11 @@ int WebKind(int code) {
 void ResetScreenRecords(ControllerContext* ctx) {
   LcdvarInits(&ctx->fields);
   LcdscreenInit(&ctx->screen);
+}
+
+// The contents of "var/interface": contrast and brightness.
+int WriteInterfaceFile(FILE* f, void*) {
+  return fprintf(f, "%d %d", INTERFACE_STR.contrast, INTERFACE_STR.brightness) > 0 ? 1 : 0;
 }
 
 }  // namespace
@@ -317,19 +323,7 @@ int InterfaceParameters(ControllerContext*, int mode) {
     fclose(f);
     return true;
   };
-  auto save = [&]() {
-    // Written beside the old file and renamed over it, as every settings file.
-    FILE* f = fopen("var/interface.tmp", "we");
-    if (f == nullptr) return false;
-    bool ok = fprintf(f, "%d %d", INTERFACE_STR.contrast, INTERFACE_STR.brightness) > 0;
-    ok = fflush(f) == 0 && fsync(fileno(f)) == 0 && ok;
-    ok = fclose(f) == 0 && ok;
-    if (!ok || rename("var/interface.tmp", PATH) != 0) {
-      unlink("var/interface.tmp");
-      return false;
-    }
-    return true;
-  };
+  auto save = [&]() { return FileWriteWhole(PATH, WriteInterfaceFile, nullptr) == 1; };
   if (mode == 0) load();
   else if (mode == 1) save();
   else if (mode == 3 && !load()) save();

@@ -19,12 +19,12 @@
 #include "core/format.h"
 #include "core/commands.h"
 #include "core/exchange_files.h"
-#include "execution/html.h"
+#include "core/html_primitives.h"
 #include "platform/platform.h"
 
 namespace {
 
-constexpr size_t REQUEST_SIZE = 1000;  // a request holds at most 999 characters
+constexpr size_t REQUEST_SIZE = EXCHANGE_REQUEST_SIZE;
 constexpr const char* ACTION = EXCHANGE_ACTION;
 constexpr const char* FOLLOW = EXCHANGE_FOLLOW;
 constexpr const char* SEND = EXCHANGE_SEND;
@@ -92,17 +92,6 @@ void Append(const char* path, const char* data, size_t size) {
   close(fd);
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-// The first white-space separated word of text.
-std::string_view FirstWord(std::string_view text) {
-  size_t b = 0;
-  while (b < text.size() && IsSpace(text[b])) ++b;
-  size_t e = b;
-  while (e < text.size() && !IsSpace(text[e])) ++e;
-  return text.substr(b, e - b);
-}
-
 void Out(const char* text) { fputs(text, HTML_FD); }
 void OutEscaped(const char* text) { HtmlEscapedWrite(HTML_FD, text); }
 
@@ -152,11 +141,7 @@ size_t VestraGetRequest(char* buffer) {
     const char* query = getenv("QUERY_STRING");
     if (query != nullptr) n = CopyText(buffer, REQUEST_SIZE, query);
   }
-  for (size_t i = 0; i < n; ++i) {
-    char& c = buffer[i];
-    if (c == '&' || c == '+' || c == '=') c = ' ';
-    if (c == '\r') c = '\n';
-  }
+  for (size_t i = 0; i < n; ++i) buffer[i] = ExchangeMapChar(buffer[i]);
   // A request is one line: nothing after its first line end reaches the controller, so a request
   // cannot smuggle further requests (or the separator line) into the request file.
   char* end = static_cast<char*>(memchr(buffer, '\n', n));
@@ -170,7 +155,7 @@ size_t VestraGetRequest(char* buffer) {
 // 0 when the first word of text is an identity query, answered here (also when it cannot be); 1 when
 // the text is to be forwarded. In a page the line is escaped.
 int VestraGetId(const char* text, int page = 0) {
-  std::string_view word = FirstWord(text);
+  std::string_view word = ExchangeFirstWord(text);
   int wanted = 0;
   if (word.find("FID") != std::string_view::npos) {
     wanted = 1;
@@ -200,7 +185,7 @@ int VestraGetId(const char* text, int page = 0) {
 
 void VestraTransmitRequest(const char* request) {
   char line[REQUEST_SIZE + 16];
-  int n = Format(line, sizeof line, "%s\nNEXT_COM\n", request);
+  int n = ExchangeFormatRequest(line, sizeof line, request);
   Append(ACTION, line, static_cast<size_t>(n));
 }
 
@@ -266,7 +251,7 @@ void VestraFollow(const char* text, std::string_view word) {
     return;
   }
   char line[REQUEST_SIZE + 16];
-  int n = Format(line, sizeof line, "%s\nNEXT_COM\n", text);
+  int n = ExchangeFormatRequest(line, sizeof line, text);
   Append(FOLLOW, line, static_cast<size_t>(n));
   FILE* follow = PlatformOpenFile(FOLLOW, "re");
   if (follow == nullptr) return;
@@ -276,9 +261,10 @@ void VestraFollow(const char* text, std::string_view word) {
   fclose(follow);
   Delete(FOLLOW);
   whole[size] = '\0';
-  const char* separator = strstr(whole, "\nNEXT_COM\n");
-  bool single = whole[0] != '\0' && separator != nullptr && separator + 10 == whole + size &&
-                strncmp(whole, "NEXT_COM\n", 9) != 0;
+  // The first separator line must be the one that ends the request, after a request line (the text is
+  // taken up to a NUL byte, so a request holding one is refused).
+  const size_t at = ExchangeFindSeparatorLine(std::string_view(whole));
+  bool single = at != std::string_view::npos && at > 0 && at + EXCHANGE_SEPARATOR_LINE.size() == size;
   if (fits && single) Append(ACTION, whole, size);
 }
 
@@ -334,7 +320,7 @@ void OutFormPage(const char* title, const char* field, const char* value, const 
   Out("<BODY>\n");
   Out("<BR>\n");
   Out(title);
-  HtmlFormBeg("vestra.cgi");
+  HtmlFormBeg("vestra.cgi", nullptr);
   HtmlFormInput(field, "text", value, nullptr, 0);
   HtmlFormInput(nullptr, "submit", "Send", nullptr, 0);
   Out("</FORM>\n");
@@ -348,7 +334,7 @@ void VestraInterface(const char* text) {
   static constexpr std::string_view ALLOWED[] = {"ls", "cat", "echo", "ps", "du", "df", "cd", "kill"};
   char head[20];
   CopyText(head, sizeof head, text);
-  std::string_view word = FirstWord(head);
+  std::string_view word = ExchangeFirstWord(head);
   bool allowed = false;
   for (std::string_view a : ALLOWED) allowed = allowed || word == a;
 
@@ -364,10 +350,10 @@ void VestraInterface(const char* text) {
     argv[argc++] = "busybox";
     char* p = words;
     while (*p != '\0' && argc < sizeof argv / sizeof argv[0] - 1) {
-      while (*p != '\0' && IsSpace(*p)) *p++ = '\0';
+      while (*p != '\0' && ExchangeIsSpace(*p)) *p++ = '\0';
       if (*p == '\0') break;
       argv[argc++] = p;
-      while (*p != '\0' && !IsSpace(*p)) ++p;
+      while (*p != '\0' && !ExchangeIsSpace(*p)) ++p;
     }
     argv[argc] = nullptr;
     // Absolute paths name the unit's own file system, as every path of the system does.
@@ -382,7 +368,7 @@ void VestraInterface(const char* text) {
 
 void VestraGo(const char* text) {
   Out("<BODY>\n");
-  if (FirstWord(text) == "STATS") {
+  if (ExchangeFirstWord(text) == "STATS") {
     HtmlFile(100, 80, "home/statistics/stat.html", "center");
   } else {
     Out("Where?\r\n");
@@ -460,6 +446,7 @@ void VestraVersion() {
 }
 
 int main() {
+  HTML_FD = stdout;  // every page of the web program is its answer
   if (!PlatformInit()) {
     // Without its platform the program touches no file; it still answers.
     VestraInitText();
@@ -468,17 +455,12 @@ int main() {
   static char request[REQUEST_SIZE];
   size_t length = VestraGetRequest(request);
 
-  size_t begin = 0;
-  while (begin < length && IsSpace(request[begin])) ++begin;
-  size_t end = begin;
-  while (end < length && !IsSpace(request[end])) ++end;
+  const ExchangeWord split = ExchangeSplitWord(std::string_view(request, length));
   char word[REQUEST_SIZE];
   CopyText(word, sizeof word, "");
-  memcpy(word, request + begin, end - begin);
-  word[end - begin] = '\0';
-  // The text starts one separator after the word.
-  size_t textAt = end < length ? end + 1 : length;
-  const char* text = request + textAt;
+  memcpy(word, request + split.begin, split.end - split.begin);
+  word[split.end - split.begin] = '\0';
+  const char* text = request + split.dataAt;
   std::string_view w(word);
 
   if (length == 0) {
@@ -518,7 +500,7 @@ int main() {
   } else if (w == "REMBOX") {
     VestraInitHtml();
     VestraRemoveRemote();
-    VestraRemoteBox(request, begin, textAt);
+    VestraRemoteBox(request, split.begin, split.dataAt);
   } else if (w == "FOLLOW" || w == "ENDF") {
     VestraInitText();
     VestraFollow(text, w);

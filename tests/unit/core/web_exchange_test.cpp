@@ -3,6 +3,7 @@
 #include "core/web_exchange.h"
 
 #include "core/context.h"
+#include "core/exchange_files.h"
 #include "core/format.h"
 #include "core/log.h"
 
@@ -140,6 +141,51 @@ TEST_F(Exchange, AFreshBatchIsKeptUntilQuietSoALateLineIsNotLost) {
   EXPECT_EQ(Take().code, WEB_REQUEST_MENU);
   EXPECT_TRUE(nebtest::WaitFor([&] { return Take().code == WEB_REQUEST_NONE && !FileExists(Tmp("vestra.action.tmp")); },
                                milliseconds(3000)));
+}
+
+// A request as the web program maps and appends it, split by the controller: both sides agree on the
+// first word and on where the data starts, and the controller alone also ends lines at ';'.
+TEST_F(Exchange, ARequestFormattedByTheWebSideIsSplitAlikeByTheController) {
+  ClientSpeaks();
+  struct Case {
+    const char* sent;  // as the browser sends it
+    const char* word;  // the web program's first word
+    int code;          // the controller's request
+    const char* data;  // and its data
+  };
+  const Case cases[] = {
+      {"STAT+2", "STAT", WEB_REQUEST_STAT, "2\n"},
+      {"  MENU&12=3", "MENU", WEB_REQUEST_MENU, "12 3\n"},
+      {"RECEI\t7\r", "RECEI", WEB_REQUEST_RECEI, "7\n\n"},
+      {"STAT  2", "STAT", WEB_REQUEST_STAT, " 2\n"},  // one separator after the word, no more
+      {"REMOTE a;b", "REMOTE", WEB_REQUEST_REMOTE, "a\nb\n"},
+      {"REMOTE *IDN%3F", "REMOTE", WEB_REQUEST_REMOTE, "*IDN%3F\n"},
+      {"MENU", "MENU", WEB_REQUEST_MENU, ""},
+      {"exit", "exit", WEB_REQUEST_EXIT, ""},
+      {"STATS 1", "STATS", WEB_REQUEST_NONE, ""},
+      {"+STAT+", "STAT", WEB_REQUEST_STAT, "\n"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Take().code, WEB_REQUEST_NONE) << c.sent;  // the batch before ends
+    char request[EXCHANGE_REQUEST_SIZE];
+    size_t n = CopyText(request, c.sent);
+    for (size_t i = 0; i < n; ++i) request[i] = ExchangeMapChar(request[i]);
+    EXPECT_EQ(ExchangeFirstWord(request), c.word) << c.sent;
+    char line[EXCHANGE_REQUEST_SIZE + 16];
+    int length = ExchangeFormatRequest(line, sizeof line, request);
+    EXPECT_EQ(ExchangeFindSeparatorLine(std::string_view(line, static_cast<size_t>(length))),
+              static_cast<size_t>(length) - EXCHANGE_SEPARATOR_LINE.size())
+        << c.sent;
+    Requests(line);
+    Taken t = Take();
+    EXPECT_EQ(t.code, c.code) << c.sent;
+    EXPECT_EQ(t.data, c.data) << c.sent;
+  }
+  // The separator counts only as a line of its own.
+  for (auto [text, at] : std::vector<std::pair<std::string_view, size_t>>{
+           {"NEXT_COM\n", 0}, {"x\nNEXT_COM\n", 2}, {"xNEXT_COM\n", std::string_view::npos},
+           {"xNEXT_COM\nNEXT_COM\n", 10}, {"x\nNEXT_COM", std::string_view::npos}})
+    EXPECT_EQ(ExchangeFindSeparatorLine(text), at) << text;
 }
 
 TEST_F(Exchange, NothingIsMirroredBeforeAClientHasSpoken) {
