@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "core/commands.h"
 #include "tests/unit/web_root.h"
 
 namespace {
@@ -209,6 +210,24 @@ TEST_F(Vestra, RemoteBoxPage) {
   StopController();
   EXPECT_EQ(taken_.find("ID?"), std::string::npos);
   EXPECT_NE(taken_.find("REMOTE VNOM 55\nNEXT_COM\n"), std::string::npos);
+}
+
+// The box names a failed command's result with the texts of the controller's own table, so the two can
+// never tell an operator different things.
+TEST_F(Vestra, RemoteBoxResultTextsComeFromTheCommandTable) {
+  StartController([](const std::string& cmd) {
+    static int next = 0;
+    static const char RESULTS[] = "34:NRlre1";
+    return cmd == "E?" ? std::string(1, RESULTS[next++ % 9]) + "\n" : std::string();
+  });
+  for (char result : std::string("34:NRlre")) {
+    std::string page = Run("REMBOX=X%3F");
+    EXPECT_NE(page.find(std::string("<BR> ERROR: ") + RemoteResultText(result) + "<BR>"), std::string::npos)
+        << result << ": " << page;
+  }
+  // The command error has no text of its own in the box.
+  EXPECT_NE(Run("REMBOX=X%3F").find("<BR> ERROR: Unknow command error<BR>"), std::string::npos);
+  StopController();
 }
 
 TEST_F(Vestra, OutsideTextIsEscapedInPages) {
