@@ -32,6 +32,13 @@ inline void WriteText(const std::string& path, const std::string& text) {
   out << text;
 }
 
+// How often piece occurs in text (a log line that must be written once).
+inline int CountOf(const std::string& text, const std::string& piece) {
+  int n = 0;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++n;
+  return n;
+}
+
 inline bool IsFolder(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

@@ -83,6 +83,20 @@ TEST_F(RemoteDispatch, ErrorQueryAnswersTheLastResultOnce) {
   EXPECT_STREQ(req.answer, "0");
 }
 
+TEST_F(RemoteDispatch, StartThatStartsNoTestFails) {
+  // No test run exists yet: "STRT" is refused, the error query says so, and the error log why.
+  ctx.flags = FLAG_REMOTE;
+  ASSERT_EQ(Parse("STRT"), '0');
+  EXPECT_EQ(RemoteCommand(&ctx, &req, 7), '1');
+  EXPECT_EQ(req.result, '1');
+  EXPECT_EQ(ctx.flags & FLAG_RUNNING, 0u);
+  EXPECT_EQ(ctx.screen.topMessage % 1000, 12);
+  EXPECT_NE(ReadText(home + "/log/error").find("] Test run not built: no test started (Run)\n"), std::string::npos);
+  ASSERT_EQ(Parse("E?"), '0');
+  EXPECT_EQ(RemoteCommand(&ctx, &req, 7), '0');
+  EXPECT_STREQ(req.answer, "1");
+}
+
 TEST_F(RemoteDispatch, PowerAndVariacArgumentsMustBeNumbers) {
   ctx.flags = FLAG_REMOTE;
   for (const char* line : {"PON abc", "PON", "PON 1.5", "PON 1x", "PON 5", "PON -1", "PON 99999999999",
