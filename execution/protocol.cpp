@@ -1,6 +1,12 @@
 // Protocol list, storage and USB export.
 #include "execution/protocol.h"
 
-// STUB: the protocol list and the USB export replace these; until then no list is written and nothing copied.
+#include "core/log.h"
+
+// STUB: the protocol list and the USB export replace these; until then no list is written and nothing copied
+// (the export fails with its line in the error log).
 int RunLogList(ControllerContext*, int) { return 1; }
-int CopyRunLogToUsb(ControllerContext*) { return 1; }
+int CopyRunLogToUsb(ControllerContext*) {
+  Log("Protocol export to USB not built: nothing copied (CopyRunLogToUsb)", 2);
+  return 0;
+}

@@ -191,10 +191,7 @@ int RemoteArgumentNumber(const char* text) {
 int RemoteGenCon(ControllerContext* ctx, RemoteRequest* r) {
   const char* name = RemoteGetCommandString(r->code);
   if (name == nullptr) return '1';
-  if (strcmp(name, "STRT") == 0) {
-    REMOTE_CALLS.run(ctx);
-    return '0';
-  }
+  if (strcmp(name, "STRT") == 0) return REMOTE_CALLS.run(ctx) ? '0' : '1';
   if (strcmp(name, "GTL") == 0) return ChangeMode(ctx, false, MENU_FIRST);
   if (strcmp(name, "REN") == 0) return ChangeMode(ctx, true, MENU_REMOTE);
   if (strcmp(name, "PON") == 0) return PowerOn(r);

@@ -10,6 +10,7 @@
 
 #include "execution/html.h"
 #include "platform/platform.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -41,9 +42,9 @@ double PerRow(int before) {
 }  // namespace
 
 int main() {
-  char tmpl[] = "/tmp/nebbench.XXXXXX";
-  if (mkdtemp(tmpl) == nullptr) return 1;
-  std::string root = tmpl;
+  nebtest::ScratchDir dir("nebbench");
+  if (!dir.Ok()) return 1;
+  const std::string root = dir.Path();
   for (const char* d : {"/var", "/var/tmp", "/yaffs", "/yaffs/home", "/yaffs/home/ext", "/yaffs/home/ext/www",
                         "/yaffs/home/ext/www/protocols"})
     mkdir((root + d).c_str(), 0755);
@@ -52,6 +53,5 @@ int main() {
   double small = PerRow(100);
   double large = PerRow(10000);
   printf("html_rows: %.1f us per row at 100 rows, %.1f us per row at 10000 rows\n", small, large);
-  std::string cmd = "rm -rf '" + root + "'";
-  return system(cmd.c_str()) == 0 ? 0 : 1;
+  return dir.Remove() ? 0 : 1;
 }

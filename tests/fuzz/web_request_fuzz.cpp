@@ -12,23 +12,21 @@
 
 #include "core/web_exchange.h"
 #include "platform/platform.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
 std::string Root() {
+  // Removed when the campaign ends (a static object outlives every input).
+  static nebtest::ScratchDir dir("nebfuzz");
   static std::string root;
   if (!root.empty()) return root;
-  char tmpl[] = "/tmp/nebfuzz.XXXXXX";
-  if (mkdtemp(tmpl) == nullptr) abort();
-  root = tmpl;
+  if (!dir.Ok()) abort();
+  root = dir.Path();
   mkdir((root + "/var").c_str(), 0755);
   mkdir((root + "/var/tmp").c_str(), 0755);
   setenv("NEB_UNIT_ROOT", root.c_str(), 1);
   if (!PlatformInit()) abort();
-  atexit([] {
-    std::string cmd = "rm -rf '" + root + "'";
-    if (system(cmd.c_str()) != 0) fprintf(stderr, "cannot remove %s\n", root.c_str());
-  });
   return root;
 }
 

@@ -315,16 +315,12 @@ bool InstallBusyboxStandIn(const std::string& root) {
   return chmod(target.c_str(), 0755) == 0;
 }
 
-UnitRoot::UnitRoot() {
-  const char* tmp = getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/nebunit-XXXXXX";
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  if (mkdtemp(buf.data()) == nullptr) {
-    error_ = "cannot make a temporary folder: " + std::string(strerror(errno));
+UnitRoot::UnitRoot() : dir_("nebunit") {
+  if (!dir_.Ok()) {
+    error_ = dir_.Error();
     return;
   }
-  path_ = buf.data();
+  path_ = dir_.Path();
   chmod(path_.c_str(), 0755);  // a controller run as another user must reach its root
   httpPort_ = FreeTcpPort();
   ChildOptions lay;
@@ -339,10 +335,8 @@ UnitRoot::~UnitRoot() {
   const bool failed = ::testing::Test::HasFailure();
   if (failed || getenv("NEB_KEEP_ROOT") != nullptr) {
     std::cerr << "unit root kept: " << path_ << "\n";
-    return;
+    dir_.Keep();
   }
-  std::error_code ec;
-  fs::remove_all(path_, ec);
 }
 
 bool UnitRoot::StartSim(const std::vector<std::string>& args) {

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "sim/sim.h"
+#include "tests/support/scratch.h"
 
 namespace nebtest {
 
@@ -88,7 +89,7 @@ void StopGroup(pid_t pgid);
 // busybox there: "date" would set the host clock.
 bool InstallBusyboxStandIn(const std::string& root);
 
-// A fresh unit root in a temporary folder, laid by unit/lay-root.sh from this build, with the simulator
+// A fresh unit root in a scratch folder (see scratch.h), laid by unit/lay-root.sh from this build, with the simulator
 // and the controller started in it on demand.
 class UnitRoot {
  public:
@@ -150,6 +151,7 @@ class UnitRoot {
   std::string SimOutput() const { return ReadFile(At("unitsim.out")); }
 
  private:
+  ScratchDir dir_;  // first: removed last, after everything started in it has stopped
   std::string path_;
   std::string error_;
   int httpPort_ = 0;

@@ -191,14 +191,21 @@ TEST(Startup, MissingWebFolderIsWaitedForThenStartupGoesOn) {
   ASSERT_TRUE(unit.Ok()) << unit.Error();
   std::filesystem::remove_all(unit.At("yaffs/home/ext/www"));
   ASSERT_TRUE(unit.StartSimInProcess()) << unit.Error();
-  const auto started = std::chrono::steady_clock::now();
   ASSERT_EQ(unit.StartController(), 0) << unit.ControllerOutput();
 
   ASSERT_TRUE(WaitFor([&] { return FindLine(unit.RecordLines(), "httpd ") >= 0; }, seconds(30))) << unit.Record();
-  const auto waited = std::chrono::steady_clock::now() - started;
-  // Ten tries one second apart before the script is started anyway.
-  EXPECT_GE(waited, seconds(9));
   ASSERT_TRUE(WaitFor([&] { return StartupDone(unit); }, seconds(30))) << unit.Record();
+  // Ten tries one second apart before the script is started anyway: the bus peer saw the panel's first
+  // screen, then nothing while the folder was waited for, then the modules asked; the wait is logged.
+  EXPECT_NE(unit.ErrorLog().find("] No web folder ext/www/ (InitNEBM7200)\n"), std::string::npos) << unit.ErrorLog();
+  auto bus = ReadLines(unit.At("sim/bus.log"));
+  const int firstModule = FindLine(bus, "> A0 INIT");
+  ASSERT_GT(firstModule, 0) << unit.BusLog();
+  ASSERT_GE(FindLine(bus, "> 40 INIT"), 0) << unit.BusLog();
+  EXPECT_LT(FindLine(bus, "> 40 INIT"), firstModule) << unit.BusLog();
+  const long silence = atol(bus[static_cast<size_t>(firstModule)].c_str()) -
+                       atol(bus[static_cast<size_t>(firstModule - 1)].c_str());
+  EXPECT_GE(silence, 9000) << unit.BusLog();
   auto action = ReadLines(unit.At("yaffs/home/log/action"));
   EXPECT_GE(FindLine(action, "] Initialize"), 0) << unit.ActionLog();
   EXPECT_EQ(unit.Sim()->ViolationCount(), 0) << unit.Violations();

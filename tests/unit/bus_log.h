@@ -16,14 +16,16 @@
 #include "core/log.h"
 #include "core/serial.h"
 #include "platform/platform.h"
+#include "tests/support/scratch.h"
 
-// Moves into a fresh scratch folder with an empty "log/" (once per process).
+// Moves into a fresh scratch folder with an empty "log/" (once per process; the folder goes when the
+// process ends).
 inline void BusLogScratchFolder() {
+  static nebtest::ScratchDir dir("bus_test");
   static bool done = false;
   if (done) return;
   done = true;
-  char dir[] = "/tmp/bus_test_XXXXXX";
-  if (mkdtemp(dir) == nullptr || chdir(dir) != 0) abort();
+  if (!dir.Ok() || chdir(dir.Path().c_str()) != 0) abort();
   mkdir("log", 0777);
 }
 

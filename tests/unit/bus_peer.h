@@ -46,6 +46,7 @@ struct PeerReply {
 };
 
 struct BusPeer {
+  nebtest::Pty pty;  // the controller's end is the slave, the test plays the master
   int master = -1;
   int slave = -1;
   uint64_t clockMs = 100000;  // fake process clock
@@ -113,11 +114,9 @@ class BusTest : public ::testing::Test {
   PlatformCalls saved{};
 
   void SetUp() override {
-    peer.master = posix_openpt(O_RDWR | O_NOCTTY);
+    peer.master = peer.pty.master;
     ASSERT_GE(peer.master, 0);
-    ASSERT_EQ(grantpt(peer.master), 0);
-    ASSERT_EQ(unlockpt(peer.master), 0);
-    peer.slave = open(ptsname(peer.master), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    peer.slave = peer.pty.slave;
     ASSERT_GE(peer.slave, 0);
     termios t{};
     tcgetattr(peer.slave, &t);
@@ -138,8 +137,6 @@ class BusTest : public ::testing::Test {
     PLATFORM_CALLS = saved;
     FD_TTY = -1;
     PEER = nullptr;
-    close(peer.slave);
-    close(peer.master);
   }
 
   // Plugged modules by bus address: each answers INIT with its text, STAT with its status text and

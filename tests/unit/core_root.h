@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include "core/context.h"
 #include "core/log.h"
 #include "platform/platform.h"
+#include "tests/support/scratch.h"
 
 inline std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -28,6 +30,13 @@ inline std::string ReadText(const std::string& path) {
 inline void WriteText(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
+}
+
+// How often piece occurs in text (a log line that must be written once).
+inline int CountOf(const std::string& text, const std::string& piece) {
+  int n = 0;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++n;
+  return n;
 }
 
 inline bool IsFolder(const std::string& path) {
@@ -66,14 +75,15 @@ class FakeSeam {
 
 class CoreRoot : public ::testing::Test {
  protected:
+  std::unique_ptr<nebtest::ScratchDir> scratch;
   std::string root;
   std::string home;
   char oldCwd[1024] = "";
 
   void SetUp() override {
-    char tmpl[] = "/tmp/neb-core-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root = tmpl;
+    scratch = std::make_unique<nebtest::ScratchDir>("neb-core");
+    ASSERT_TRUE(scratch->Ok()) << scratch->Error();
+    root = scratch->Path();
     home = root + "/yaffs/home";
     ASSERT_EQ(system(("mkdir -p " + root + "/bin " + root + "/var/tmp " + home).c_str()), 0);
     WriteText(root + "/bin/busybox",
@@ -98,8 +108,8 @@ class CoreRoot : public ::testing::Test {
     if (oldCwd[0]) {
       EXPECT_EQ(chdir(oldCwd), 0);
     }
-    if (!root.empty()) {
-      EXPECT_EQ(system(("rm -rf " + root).c_str()), 0);
+    if (scratch) {
+      EXPECT_TRUE(scratch->Remove()) << root;
     }
   }
 

@@ -22,28 +22,27 @@
 #include "core/test_mode.h"
 #include "modes/modes.h"
 #include "platform/platform.h"
+#include "tests/support/scratch.h"
 
 namespace doubles {
 
 // A fresh working folder with "var/", removed afterwards.
 class ScratchFolder {
  public:
-  ScratchFolder() {
-    char pattern[] = "/tmp/iface_test_XXXXXX";
-    dir_ = mkdtemp(pattern);
+  ScratchFolder() : dir_("iface_test") {
+    EXPECT_TRUE(dir_.Ok()) << dir_.Error();
     char cwd[512];
     old_ = getcwd(cwd, sizeof cwd) != nullptr ? cwd : "/";
-    EXPECT_EQ(chdir(dir_.c_str()), 0);
+    EXPECT_EQ(chdir(dir_.Path().c_str()), 0);
     mkdir("var", 0755);
   }
   ~ScratchFolder() {
     EXPECT_EQ(chdir(old_.c_str()), 0);
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    EXPECT_EQ(system(cmd.c_str()), 0);
+    EXPECT_TRUE(dir_.Remove()) << dir_.Path();
   }
 
  private:
-  std::string dir_;
+  nebtest::ScratchDir dir_;
   std::string old_;
 };
 

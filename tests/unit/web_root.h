@@ -1,5 +1,5 @@
 // A small unit root for the tests of the web exchange, the HTML writer and the web program: a fresh
-// temporary folder with "var/tmp/", the unit's busybox stand-in as "bin/busybox" and the working
+// scratch folder with "var/tmp/", the unit's busybox stand-in as "bin/busybox" and the working
 // directory "yaffs/home/", made the process's unit root and working directory.
 #pragma once
 
@@ -8,17 +8,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/platform.h"
+#include "tests/support/scratch.h"
 #include "tests/support/support.h"
 
 class WebRoot : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/nebweb.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    scratch_ = std::make_unique<nebtest::ScratchDir>("nebweb");
+    ASSERT_TRUE(scratch_->Ok()) << scratch_->Error();
+    root_ = scratch_->Path();
     for (const char* d : {"/var", "/var/tmp", "/bin", "/yaffs", "/yaffs/home", "/yaffs/home/ext", "/yaffs/home/ext/www"})
       ASSERT_EQ(mkdir((root_ + d).c_str(), 0755), 0);
     std::string script = nebtest::ReadFile(nebtest::SourcePath("unit/busybox"));
@@ -34,14 +36,17 @@ class WebRoot : public ::testing::Test {
   }
   void TearDown() override {
     if (!oldCwd_.empty() && chdir(oldCwd_.c_str()) != 0) ADD_FAILURE() << "cannot return to " << oldCwd_;
-    if (!root_.empty() && !HasFailure()) {
-      std::string cmd = "rm -rf '" + root_ + "'";
-      if (system(cmd.c_str()) != 0) ADD_FAILURE() << "cannot remove " << root_;
+    if (!scratch_) return;
+    if (HasFailure()) {
+      scratch_->Keep();  // a failed test keeps its root to be looked at
+    } else if (!scratch_->Remove()) {
+      ADD_FAILURE() << "cannot remove " << root_;
     }
   }
   std::string Tmp(const std::string& name) const { return root_ + "/var/tmp/" + name; }
   std::string Home() const { return root_ + "/yaffs/home"; }
 
+  std::unique_ptr<nebtest::ScratchDir> scratch_;
   std::string root_;
   std::string oldCwd_;
 };

@@ -14,6 +14,7 @@
 #include "bus/link.h"
 #include "bus/slaves.h"
 #include "sim/sim.h"
+#include "tests/support/scratch.h"
 #include "tests/unit/bus_log.h"
 
 namespace {
@@ -24,9 +25,8 @@ class LinkAgainstSim : public ::testing::Test {
  protected:
   void SetUp() override {
     BusLogScratchFolder();
-    char dir[] = "/tmp/bus_sim_link_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    root_ = dir;
+    ASSERT_TRUE(dir_.Ok()) << dir_.Error();
+    root_ = dir_.Path();
     std::string error;
     ASSERT_TRUE(sim_.Start(root_, "full", &error)) << error;
     FD_TTY = open(sim_.BusPath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -44,8 +44,8 @@ class LinkAgainstSim : public ::testing::Test {
     if (FD_TTY >= 0) close(FD_TTY);
     FD_TTY = -1;
     sim_.Stop();
-    if (!root_.empty()) std::system(("rm -rf " + root_).c_str());
   }
+  nebtest::ScratchDir dir_{"bus_sim_link"};  // before the simulator: removed after it stopped
   nebsim::Sim sim_;
   std::string root_;
 };

@@ -34,7 +34,11 @@ class Process : public CoreRoot {
     if (withWebFolder) {
       ASSERT_EQ(system("mkdir -p ext/www"), 0);
     }
-    WriteText("start_webserv.sh", "#!/bin/sh\necho started >> webserv.calls\n");
+    // The script notes its start in the busybox record, so the record shows its place among the calls,
+    // and which port failures the error log held by then.
+    WriteText("start_webserv.sh",
+              "#!/bin/sh\necho started >> webserv.calls\necho '[start_webserv.sh]' >> \"$NEB_UNIT_ROOT/busybox.calls\"\n"
+              "grep -c 'Not open' log/error > webserv.ports\n");
     chmod("start_webserv.sh", 0644);
     WriteText("usb_state", "1 0\n");
     WriteText("mmc_state", "1\n");
@@ -176,12 +180,10 @@ TEST_F(Process, StartUpInItsOrder) {
   FakeSeam seam;
   EXPECT_EQ(InitNEBM7200(&ctx), 1);
 
-  // Ports (two opens, the pause before draining, the pause after), the web server's second, the USB
-  // drivers' three pauses at the end; the modules between add their own.
-  EXPECT_EQ(SEAM.events.rfind("s10 s10 s10 s100 ", 0), 0u) << SEAM.events;
-  EXPECT_TRUE(InOrder(SEAM.events, {"s100 ", "s1000 ", "s200 s200 s200 "}));
-  EXPECT_EQ(SEAM.events.substr(SEAM.events.size() - 15), "s200 s200 s200 ");
-  EXPECT_EQ(Count(SEAM.events, "s1000 "), 1) << "ext/www/ is there: no wait";
+  // The ports before the web server (its script found both failures logged), the web folder found at
+  // once, the USB drivers after the web server and the last of the calls.
+  EXPECT_EQ(ReadText("webserv.ports"), "2\n");
+  EXPECT_EQ(ReadText("log/error").find("No web folder"), std::string::npos) << "ext/www/ is there: found";
   EXPECT_STREQ(DEVICE_FULL_NAME, "NEB7200");
   EXPECT_STREQ(SERIALNB, "0000");
   EXPECT_EQ(RTC_VALUES[RTC_DAY], 0);
@@ -195,7 +197,9 @@ TEST_F(Process, StartUpInItsOrder) {
   ASSERT_EQ(stat("start_webserv.sh", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0777u);
   std::string calls = TakeCalls();
-  EXPECT_TRUE(InOrder(calls, {"[insmod][modules/scsi_wait_scan.ko]\n[insmod][modules/ohci-hcd.ko]\n"}));
+  EXPECT_TRUE(InOrder(calls, {"[start_webserv.sh]\n", "[insmod][modules/scsi_wait_scan.ko]\n[insmod][modules/ohci-hcd.ko]\n"}));
+  const std::string usb = "[insmod][modules/ohci-hcd.ko]\n";
+  EXPECT_EQ(calls.substr(calls.size() - std::min(calls.size(), usb.size())), usb) << calls;
   EXPECT_EQ(Count(calls, "[insmod]"), 2);
   EXPECT_NE(ReadText(root + "/record.log").find("mount -t yaffs /dev/mtdblock4 ext/\n"), std::string::npos);
   for (const char* f : {"statistics", "log", "ext", "usb", "mmc"}) EXPECT_TRUE(IsFolder(f)) << f;
@@ -215,16 +219,54 @@ TEST_F(Process, StartUpInItsOrder) {
   EXPECT_LT(FD_REMOTE_TTY, 0);
 }
 
+// The web folder appears when the platform's clock (advanced by the pauses) reaches appearTicks; the
+// first pause that finds the web server's script run notes the clock then.
+struct WebFolderClock {
+  uint32_t appearTicks;
+  uint32_t serverTicks;
+  bool serverSeen;
+};
+WebFolderClock WEB_CLOCK{};
+
+void PauseAndMakeTheWebFolder(int ms) {
+  if (!WEB_CLOCK.serverSeen && ToolsIsFileExist("webserv.calls")) {
+    WEB_CLOCK.serverSeen = true;
+    WEB_CLOCK.serverTicks = SEAM.now;
+  }
+  SEAM.now += static_cast<uint32_t>(ms / 10);
+  if (SEAM.now >= WEB_CLOCK.appearTicks) mkdir("ext/www", 0755);
+}
+
 TEST_F(Process, StartUpWaitsTenSecondsForAMissingWebFolderAndGoesOn) {
-  LayUnit(false);
-  FakeSeam seam;
-  EXPECT_EQ(InitNEBM7200(&ctx), 1);
-  std::string tenSeconds;
-  for (int i = 0; i < 10; ++i) tenSeconds += "s1000 ";
-  EXPECT_TRUE(InOrder(SEAM.events, {"s10 s10 s10 s100 ", tenSeconds + "s1000 ", "s200 s200 s200 "}));
-  EXPECT_EQ(Count(SEAM.events, "s1000 "), 11) << SEAM.events;
-  EXPECT_NE(ReadText("log/error").find("] No web folder ext/www/ (InitNEBM7200)\n"), std::string::npos);
-  EXPECT_EQ(ReadText("webserv.calls"), "started\n");
+  constexpr uint32_t NEVER = 0xFFFFFFFFu;
+  struct Case {
+    uint32_t appearTicks;  // when the folder appears (ticks of 10 ms)
+    bool found;            // no "No web folder" line
+    uint32_t serverFrom, serverBefore;  // when the web server's script ran (ticks)
+  } cases[] = {
+      // Appears during the wait: found at the next try (a second apart), the wait ends.
+      {300, true, 300, 400},
+      {900, true, 900, 1000},  // at the last try
+      // Never: ten seconds of tries, then the start-up goes on without it (the start-up's own pauses
+      // before the wait add well under a second).
+      {NEVER, false, 1000, 1200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.appearTicks);
+    ASSERT_EQ(system("rm -rf ext webserv.calls log/error"), 0);
+    LayUnit(false);
+    FakeSeam seam;
+    WEB_CLOCK = WebFolderClock{c.appearTicks, 0, false};
+    PLATFORM_CALLS.sleepMs = PauseAndMakeTheWebFolder;
+    EXPECT_EQ(InitNEBM7200(&ctx), 1);
+    EXPECT_EQ(ReadText("log/error").find("] No web folder ext/www/ (InitNEBM7200)\n") == std::string::npos, c.found)
+        << ReadText("log/error");
+    EXPECT_EQ(ReadText("webserv.calls"), "started\n");
+    ASSERT_TRUE(WEB_CLOCK.serverSeen);
+    EXPECT_GE(WEB_CLOCK.serverTicks, c.serverFrom);
+    EXPECT_LT(WEB_CLOCK.serverTicks, c.serverBefore);
+    EXPECT_EQ(ComPortExit(), 1);
+  }
 }
 
 TEST_F(Process, TheDaemonRefusesToStartWithoutAUsableUnitRoot) {

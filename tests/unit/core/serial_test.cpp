@@ -15,23 +15,7 @@
 
 namespace {
 
-struct Pty {
-  int master = -1;
-  int slave = -1;
-  std::string slavePath;
-  Pty() {
-    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
-    slavePath = ptsname(master);
-    slave = open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  }
-  ~Pty() {
-    if (slave >= 0) close(slave);
-    if (master >= 0) close(master);
-  }
-  Pty(const Pty&) = delete;
-  Pty& operator=(const Pty&) = delete;
-};
+using nebtest::Pty;
 
 // Waits (bounded) until fd has n bytes to read.
 bool WaitReadable(int fd, int n) {

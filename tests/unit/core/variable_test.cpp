@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/scratch.h"
 #include "tests/support/support.h"
 
 #include <climits>
@@ -26,9 +27,8 @@ namespace {
 class UnitRoot : public ::testing::Environment {
  public:
   void SetUp() override {
-    char pattern[] = "/tmp/variabletestXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    ASSERT_TRUE(dir_.Ok()) << dir_.Error();
+    root_ = dir_.Path();
     ASSERT_TRUE(nebtest::InstallBusyboxStandIn(root_));
     ASSERT_EQ(mkdir((root_ + "/home").c_str(), 0777), 0);
     ASSERT_EQ(mkdir((root_ + "/home/log").c_str(), 0777), 0);
@@ -40,11 +40,11 @@ class UnitRoot : public ::testing::Environment {
   }
   void TearDown() override {
     ASSERT_EQ(chdir(cwd_), 0);
-    std::string rm = "rm -rf '" + root_ + "'";
-    ASSERT_EQ(system(rm.c_str()), 0);
+    ASSERT_TRUE(dir_.Remove()) << root_;
   }
 
  private:
+  nebtest::ScratchDir dir_{"variabletest"};
   std::string root_;
   char cwd_[512];
 };

@@ -14,6 +14,7 @@
 #include "remote/global.h"
 #include "remote/link.h"
 #include "remote/parser.h"
+#include "controller/connect.h"
 #include "core/general.h"
 #include "core/variable.h"
 #include "core/test_mode.h"
@@ -29,7 +30,7 @@ class RemoteDispatch : public CoreRoot {
 
   void SetUp() override {
     CoreRoot::SetUp();
-    TestModeSetTable(TEST_MODE_TABLE);
+    ControllerConnectLayers();
     LogReInit();
     ctx = ControllerContext{};
     ctx.menu = 1;
@@ -83,6 +84,20 @@ TEST_F(RemoteDispatch, ErrorQueryAnswersTheLastResultOnce) {
   EXPECT_EQ(req.result, '0');
   EXPECT_EQ(GenCon("E?"), '0');
   EXPECT_STREQ(req.answer, "0");
+}
+
+TEST_F(RemoteDispatch, StartThatStartsNoTestFails) {
+  // No test run exists yet: "STRT" is refused, the error query says so, and the error log why.
+  ctx.flags = FLAG_REMOTE;
+  ASSERT_EQ(Parse("STRT"), '0');
+  EXPECT_EQ(RemoteCommand(&ctx, &req, 7), '1');
+  EXPECT_EQ(req.result, '1');
+  EXPECT_EQ(ctx.flags & FLAG_RUNNING, 0u);
+  EXPECT_EQ(ctx.screen.topMessage % 1000, 12);
+  EXPECT_NE(ReadText(home + "/log/error").find("] Test run not built: no test started (Run)\n"), std::string::npos);
+  ASSERT_EQ(Parse("E?"), '0');
+  EXPECT_EQ(RemoteCommand(&ctx, &req, 7), '0');
+  EXPECT_STREQ(req.answer, "1");
 }
 
 TEST_F(RemoteDispatch, PowerAndVariacArgumentsMustBeNumbers) {

@@ -33,6 +33,7 @@ using Clock = std::chrono::steady_clock;
 
 class RemoteStream : public CoreRoot {
  protected:
+  nebtest::Pty pty;
   int master = -1;
   int slave = -1;
   ControllerContext ctx{};
@@ -41,11 +42,9 @@ class RemoteStream : public CoreRoot {
     CoreRoot::SetUp();
     ControllerConnectLayers();
     LogReInit();
-    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    master = pty.master;
     ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    slave = pty.slave;
     ASSERT_GE(slave, 0);
     FD_REMOTE_TTY = slave;
     ASSERT_EQ(GeneralInitVars(), 1);
@@ -59,8 +58,6 @@ class RemoteStream : public CoreRoot {
   }
   void TearDown() override {
     FD_REMOTE_TTY = -1;
-    if (slave >= 0) close(slave);
-    if (master >= 0) close(master);
     CoreRoot::TearDown();
   }
 

@@ -17,6 +17,7 @@
 #include "sim/frame.h"
 #include "sim/panel.h"
 #include "sim/sim.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -44,9 +45,8 @@ class SimBus : public ::testing::Test {
  protected:
   void SetUp() override { Begin("full"); }
   void Begin(const std::string& scenario) {
-    char tmpl[] = "/tmp/sim_bus_test.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    ASSERT_TRUE(dir_.Ok()) << dir_.Error();
+    root_ = dir_.Path();
     std::string error;
     ASSERT_TRUE(sim_.Start(root_, scenario, &error)) << error;
     fd_ = open((root_ + "/dev/ttyS2").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -61,7 +61,7 @@ class SimBus : public ::testing::Test {
   void TearDown() override {
     if (fd_ >= 0) close(fd_);
     sim_.Stop();
-    if (!root_.empty()) std::system(("rm -rf " + root_).c_str());
+    dir_.Remove();
   }
 
   void Write(const std::string& bytes) { ASSERT_EQ(write(fd_, bytes.data(), bytes.size()), (ssize_t)bytes.size()); }
@@ -95,6 +95,7 @@ class SimBus : public ::testing::Test {
     return got;
   }
 
+  nebtest::ScratchDir dir_{"sim_bus_test"};  // before the simulator: removed after it stopped
   nebsim::Sim sim_;
   std::string root_;
   int fd_ = -1;
@@ -539,9 +540,9 @@ TEST_F(SimBus, BootloaderTakesAnXmodemImage) {
 }
 
 TEST(SimScenario, EmptyAndFileScenarios) {
-  char tmpl[] = "/tmp/sim_scn_test.XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  std::string root = tmpl;
+  nebtest::ScratchDir dir("sim_scn_test");
+  ASSERT_TRUE(dir.Ok()) << dir.Error();
+  std::string root = dir.Path();
   {
     std::ofstream f(root + "/scn");
     f << "# panel and basis only\npanel version=2.20\nbasis serial=1300 name=\"LAB 2\"\nfault basis nak\n";
@@ -560,7 +561,6 @@ TEST(SimScenario, EmptyAndFileScenarios) {
   }
   EXPECT_FALSE(sim.Start(root, root + "/bad", &error));
   EXPECT_NE(error.find("bad:1: unknown device"), std::string::npos) << error;
-  std::system(("rm -rf " + root).c_str());
 }
 
 }  // namespace

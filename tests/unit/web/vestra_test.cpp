@@ -382,10 +382,12 @@ TEST_F(Vestra, NothingOutsideTheExchangeFolderIsTouched) {
   for (const char* q : {"REMOTE+FID?", "R", "ERASE", "MOVE", "REMOVE", "FOLLOW+..%2F..%2Fx", "ENDF+y", "GO+STATS",
                         "INTERDIT+lsof", "INTERDIT+ls+/", "REMBOX=..%2Fx", "STAT+../../x", "nothing"})
     Run(q);
-  std::string cmd = "cd '" + root_ + "' && find . -newer yaffs/home/ext/www/keep.html -type f | sort > /tmp/nebweb.changed";
+  nebtest::ScratchDir out("nebweb-changed");  // outside the root, so the list does not list itself
+  ASSERT_TRUE(out.Ok()) << out.Error();
+  std::string cmd = "cd '" + root_ + "' && find . -newer yaffs/home/ext/www/keep.html -type f | sort > '" +
+                    out.At("changed") + "'";
   ASSERT_EQ(system(cmd.c_str()), 0);
-  std::vector<std::string> changed = nebtest::ReadLines("/tmp/nebweb.changed");
-  unlink("/tmp/nebweb.changed");
+  std::vector<std::string> changed = nebtest::ReadLines(out.At("changed"));
   for (const auto& f : changed) EXPECT_TRUE(f.rfind("./var/tmp/", 0) == 0 || f == "./record.log") << f;
   EXPECT_EQ(ReadFile(sentinel), "keep\n");
 }
