@@ -122,8 +122,8 @@ void SlavesStep(ControllerContext* ctx) {
   SlavesCheckVersion(ctx, 1);
   if (changed == 2) StatisticsPrint();
   const TestModeOperations* mode = TestModeGet(ctx->testMode);
-  if (ctx->menu == 1 || (mode != nullptr && mode->pluggableGenerator)) {
-    ctx->menu = 1;
+  if (ctx->menu == MENU_TEST || (mode != nullptr && mode->pluggableGenerator)) {
+    ctx->menu = MENU_TEST;
     RebuildMenu(ctx);
   }
 }
@@ -211,7 +211,7 @@ int InitNEBM7200(ControllerContext* ctx) {
   ComPortInit();
   VariableTestVersionAndInitFolder();
   GetVariables();
-  Variable* language = GeneralGetVariable(32);
+  Variable* language = GeneralGetVariable(SETTING_LANGUAGE);
   ctx->language = language ? VariableGetPositionInList(language, nullptr) : 0;
   InitLanguage(ctx->language);
   ExtInit();
@@ -286,8 +286,8 @@ void MainLoopPass(ControllerContext* ctx, MainLoopDeadlines* d) {
   }
   if (MainLoopDue(now, d->screen)) {
     if (ctx->screen.topRefresh) {
-      GetScreen(ctx, 0x81);
-      InterfaceSendLcdscreen(ctx, 3);
+      GetScreen(ctx, SCREEN_TOP_REFRESH);
+      InterfaceSendLcdscreen(ctx, OUTPUT_BOTH);
     }
     GeneralActualizeMenu(ctx);
     const TestModeOperations* mode = TestModeGet(ctx->testMode);

@@ -43,90 +43,90 @@ struct GeneralDefault {
 
 // The records in their stored order; the settings 1 to 63 first, then the scratch fields.
 constexpr GeneralDefault GENERAL_DEFAULTS[GENERAL_VAR_COUNT] = {
-    {1, '1', "1", 1, 8, 0, nullptr, 0},
-    {2, '3', "Intern", 0, 0, 0, "Intern\tUSB", 0},
-    {3, '3', "No name", 0, 0, 0, nullptr, 0},
-    {56, '3', "No name", 0, 0, 0, nullptr, 0},
-    {4, '3', "Main", 0, 0, 0, "No\tMain\tVS7", 0x9404},
-    {5, '3', "Variac", 0, 0, 0, "No\tVariac\tVS7\tMain", 0x9405},
-    {6, '1', "16", 0, 20, UNIT_A, nullptr, 0x9403},
-    {7, '3', "230V/50Hz", 0, 0, 0, VS7_OUTPUTS, 0x9409},
-    {8, '3', "230V/50Hz", 0, 0, 0, VS7_OUTPUTS, 0x940A},
-    {9, '1', "100", 10, 300, UNIT_V, nullptr, 0x940B},
-    {10, '1', "100", 10, 300, UNIT_V, nullptr, 0x940C},
-    {11, '1', "10", 0, 32700, 0, nullptr, 0x940D},
-    {12, '1', "11", 0, 32700, 0, nullptr, 0x940E},
-    {13, '1', "5", 5, 310, UNIT_V, nullptr, 0},
-    {14, '1', "0", 0, 360, UNIT_DEGREE, nullptr, 0x9401},
-    {15, '1', "0", 0, 360, UNIT_DEGREE, nullptr, 0x9402},
-    {16, '3', "off", 0, 0, 0, ON_OFF, 0x9406},
-    {17, '1', "0", 0, 60, UNIT_MIN, nullptr, 0x9407},
-    {18, '1', "0", 0, 60, UNIT_MIN, nullptr, 0x9408},
-    {19, '3', "Protocol", 0, 0, 0, "Protocol\tNext Setup\tStop RUN", 0x9801},
-    {20, '1', "9999", 0, 9999, UNIT_V, nullptr, 0x9802},
-    {21, '1', "0", 0, 9999, UNIT_V, nullptr, 0x9803},
-    {22, '1', "9999", 0, 9999, UNIT_A, nullptr, 0x9804},
-    {23, '1', "0", 0, 9999, UNIT_A, nullptr, 0x9805},
-    {24, '3', "-", 0, 0, 0, nullptr, 0x9501},
-    {25, '3', "-", 0, 0, 0, nullptr, 0x9502},
-    {26, '3', "115200", 0, 0, 0, "1200\t4800\t9600\t19200\t115200", 0},
-    {27, '3', "CR", 0, 0, 0, "CR\tLF\tCR+LF", 0},
-    {28, '3', "NONE", 0, 0, 0, "NONE\tXON/XOFF", 0},
-    {29, '3', "8", 0, 0, 0, "7\t8", 0},
-    {30, '3', "1", 0, 0, 0, "1\t2", 0},
-    {31, '3', "NONE", 0, 0, 0, "NONE\tEVEN\tODD", 0},
-    {32, '3', "English", 0, 0, 0, "English\tDeutsch\tFrancais\tItaliano\tEspanol", 0},
-    {33, '3', "on", 0, 0, 0, ON_OFF, 0x9806},
-    {34, '3', "on", 0, 0, 0, ON_OFF, 0x9807},
-    {35, '3', "none", 0, 0, 0, "none", 0},
-    {36, '1', "0", 0, 99, 0, nullptr, 0},
-    {37, '3', "USB", 0, 0, 0, "USB\tEthernet", 0},
-    {54, '3', "Manual", 0, 0, 0, "Manual\tDHCP", 0},
-    {38, '1', "192", 0, 255, 0, nullptr, 0},
-    {39, '1', "168", 0, 255, 0, nullptr, 0},
-    {40, '1', "0", 0, 255, 0, nullptr, 0},
-    {41, '1', "140", 0, 255, 0, nullptr, 0},
-    {57, '3', "", 0, 0, 0, nullptr, 0},
-    {42, '1', "192", 0, 255, 0, nullptr, 0},
-    {43, '1', "168", 0, 255, 0, nullptr, 0},
-    {44, '1', "0", 0, 255, 0, nullptr, 0},
-    {45, '1', "130", 0, 255, 0, nullptr, 0},
-    {46, '1', "0", 0, 30000, 0, nullptr, 0},
-    {58, '1', "1", 1, 9, 0, nullptr, 0},
-    {47, '1', "1", 1, 9, 0, nullptr, 0},
-    {48, '1', "255", 1, 255, 0, nullptr, 0},
-    {49, '1', "2", 0, 99, 0, nullptr, 0},
-    {50, '3', "Internal", 0, 0, 0, "Internal\tExternal", 0x940F},
-    {51, '3', "", 0, 0, 0, nullptr, 0x9503},
-    {52, '3', "", 0, 0, 0, nullptr, 0x9504},
-    {53, '3', "", 0, 0, 0, nullptr, 0x9505},
-    {55, '1', "1", 1, 3, 0, nullptr, 0},
-    {59, '1', "1", 1, 9, 0, nullptr, 0},
-    {60, '3', "yes", 0, 0, 0, "yes\tno", 0},
-    {61, '3', "off", 0, 0, 0, ON_OFF, 0},
-    {62, '1', "50", 1, 1000, 0, nullptr, 0},
-    {63, '3', "autodelete", 0, 0, 0, "autodelete\tno protocol", 0},
+    {SETTING_TEST_MODE, '1', "1", 1, 8, 0, nullptr, 0},
+    {SETTING_STORAGE, '3', "Intern", 0, 0, 0, "Intern\tUSB", 0},
+    {SETTING_SETUP_NAME, '3', "No name", 0, 0, 0, nullptr, 0},
+    {SETTING_SEQUENCE_NAME, '3', "No name", 0, 0, 0, nullptr, 0},
+    {SETTING_POWER1_SOURCE, '3', "Main", 0, 0, 0, "No\tMain\tVS7", 0x9404},
+    {SETTING_POWER2_SOURCE, '3', "Variac", 0, 0, 0, "No\tVariac\tVS7\tMain", 0x9405},
+    {SETTING_CURRENT_LIMIT, '1', "16", 0, 20, UNIT_A, nullptr, 0x9403},
+    {SETTING_VS7_OUTPUT1, '3', "230V/50Hz", 0, 0, 0, VS7_OUTPUTS, 0x9409},
+    {SETTING_VS7_OUTPUT2, '3', "230V/50Hz", 0, 0, 0, VS7_OUTPUTS, 0x940A},
+    {SETTING_VS7_VOLTAGE1, '1', "100", 10, 300, UNIT_V, nullptr, 0x940B},
+    {SETTING_VS7_VOLTAGE2, '1', "100", 10, 300, UNIT_V, nullptr, 0x940C},
+    {SETTING_VS7_ADDRESS1, '1', "10", 0, 32700, 0, nullptr, 0x940D},
+    {SETTING_VS7_ADDRESS2, '1', "11", 0, 32700, 0, nullptr, 0x940E},
+    {SETTING_VARIAC_OUTPUT, '1', "5", 5, 310, UNIT_V, nullptr, 0},
+    {SETTING_POWER_ON_ANGLE, '1', "0", 0, 360, UNIT_DEGREE, nullptr, 0x9401},
+    {SETTING_POWER_OFF_ANGLE, '1', "0", 0, 360, UNIT_DEGREE, nullptr, 0x9402},
+    {SETTING_POWER_AUTO, '3', "off", 0, 0, 0, ON_OFF, 0x9406},
+    {SETTING_POWER_BEFORE, '1', "0", 0, 60, UNIT_MIN, nullptr, 0x9407},
+    {SETTING_POWER_AFTER, '1', "0", 0, 60, UNIT_MIN, nullptr, 0x9408},
+    {SETTING_FAIL_ACTION, '3', "Protocol", 0, 0, 0, "Protocol\tNext Setup\tStop RUN", 0x9801},
+    {SETTING_VPEAK_MAX, '1', "9999", 0, 9999, UNIT_V, nullptr, 0x9802},
+    {SETTING_VPEAK_MIN, '1', "0", 0, 9999, UNIT_V, nullptr, 0x9803},
+    {SETTING_IPEAK_MAX, '1', "9999", 0, 9999, UNIT_A, nullptr, 0x9804},
+    {SETTING_IPEAK_MIN, '1', "0", 0, 9999, UNIT_A, nullptr, 0x9805},
+    {SETTING_COMPANY, '3', "-", 0, 0, 0, nullptr, 0x9501},
+    {SETTING_OPERATOR, '3', "-", 0, 0, 0, nullptr, 0x9502},
+    {SETTING_BAUDRATE, '3', "115200", 0, 0, 0, "1200\t4800\t9600\t19200\t115200", 0},
+    {SETTING_EOS, '3', "CR", 0, 0, 0, "CR\tLF\tCR+LF", 0},
+    {SETTING_FLOW_CONTROL, '3', "NONE", 0, 0, 0, "NONE\tXON/XOFF", 0},
+    {SETTING_DATA_BITS, '3', "8", 0, 0, 0, "7\t8", 0},
+    {SETTING_STOP_BITS, '3', "1", 0, 0, 0, "1\t2", 0},
+    {SETTING_PARITY, '3', "NONE", 0, 0, 0, "NONE\tEVEN\tODD", 0},
+    {SETTING_LANGUAGE, '3', "English", 0, 0, 0, "English\tDeutsch\tFrancais\tItaliano\tEspanol", 0},
+    {SETTING_BEEP_TRIGGER, '3', "on", 0, 0, 0, ON_OFF, 0x9806},
+    {SETTING_BEEP_FAIL, '3', "on", 0, 0, 0, ON_OFF, 0x9807},
+    {SETTING_RESERVED_35, '3', "none", 0, 0, 0, "none", 0},
+    {SETTING_RESERVED_36, '1', "0", 0, 99, 0, nullptr, 0},
+    {SETTING_RESERVED_37, '3', "USB", 0, 0, 0, "USB\tEthernet", 0},
+    {SETTING_IP_MODE, '3', "Manual", 0, 0, 0, "Manual\tDHCP", 0},
+    {SETTING_LOCAL_IP, '1', "192", 0, 255, 0, nullptr, 0},
+    {SETTING_LOCAL_IP + 1, '1', "168", 0, 255, 0, nullptr, 0},
+    {SETTING_LOCAL_IP + 2, '1', "0", 0, 255, 0, nullptr, 0},
+    {SETTING_LOCAL_IP + 3, '1', "140", 0, 255, 0, nullptr, 0},
+    {SETTING_DHCP_ADDRESS, '3', "", 0, 0, 0, nullptr, 0},
+    {SETTING_SERVER_IP, '1', "192", 0, 255, 0, nullptr, 0},
+    {SETTING_SERVER_IP + 1, '1', "168", 0, 255, 0, nullptr, 0},
+    {SETTING_SERVER_IP + 2, '1', "0", 0, 255, 0, nullptr, 0},
+    {SETTING_SERVER_IP + 3, '1', "130", 0, 255, 0, nullptr, 0},
+    {SETTING_PASSWORD, '1', "0", 0, 30000, 0, nullptr, 0},
+    {SETTING_SERVICE_LINE, '1', "1", 1, 9, 0, nullptr, 0},
+    {SETTING_ACCESS_LINE, '1', "1", 1, 9, 0, nullptr, 0},
+    {SETTING_SERVICE_MODULES, '1', "255", 1, 255, 0, nullptr, 0},
+    {SETTING_DEBUG_SLAVE, '1', "2", 0, 99, 0, nullptr, 0},
+    {SETTING_VARIAC_SELECT, '3', "Internal", 0, 0, 0, "Internal\tExternal", 0x940F},
+    {SETTING_EUT_DESCRIPTION, '3', "", 0, 0, 0, nullptr, 0x9503},
+    {SETTING_EUT_SERIAL, '3', "", 0, 0, 0, nullptr, 0x9504},
+    {SETTING_COMMENTS, '3', "", 0, 0, 0, nullptr, 0x9505},
+    {SETTING_FIRMWARE_LINE, '1', "1", 1, 3, 0, nullptr, 0},
+    {SETTING_PROTOCOL_LINE, '1', "1", 1, 9, 0, nullptr, 0},
+    {SETTING_PROTOCOLS_ON, '3', "yes", 0, 0, 0, "yes\tno", 0},
+    {SETTING_AUTODELETE, '3', "off", 0, 0, 0, ON_OFF, 0},
+    {SETTING_PROTOCOLS_MAX, '1', "50", 1, 1000, 0, nullptr, 0},
+    {SETTING_DISKFULL_SEQUENCE, '3', "autodelete", 0, 0, 0, "autodelete\tno protocol", 0},
     // Scratch fields of the setup and sequence list menus, never saved.
-    {99, '1', "1", 1, 99, 0, nullptr, 0},
-    {98, '3', "Error", 0, 0, 0, nullptr, 0},
-    {97, '3', "Error", 0, 0, 0, nullptr, 0},
-    {96, '3', "Error", 0, 0, 0, nullptr, 0},
-    {95, '3', "Error", 0, 0, 0, nullptr, 0},
-    {92, '1', "1", 1, 99, 0, nullptr, 0},
-    {91, '3', "Error", 0, 0, 0, nullptr, 0},
-    {90, '3', "Error", 0, 0, 0, nullptr, 0},
-    {89, '3', "Error", 0, 0, 0, nullptr, 0},
-    {87, '3', "Error", 0, 0, 0, nullptr, 0},
-    {86, '1', "1", 1, 99, 0, nullptr, 0},
-    {85, '3', "Error", 0, 0, 0, nullptr, 0},
-    {84, '3', "Error", 0, 0, 0, nullptr, 0},
-    {83, '3', "Error", 0, 0, 0, nullptr, 0},
-    {82, '3', "Error", 0, 0, 0, nullptr, 0},
-    {81, '3', "Test Setup", 0, 0, 0, "Test Setup\tPower\tDelay\tBreak\tJumpTo", 0},
-    {80, '3', "1", 0, 0, 0, "1\t2\tOff", 0},
-    {79, '1', "10", 1, 1000, 0, nullptr, 0},
-    {78, '3', "No value", 0, 0, 0, nullptr, 0},
-    {79, '1', "1", 1, 1000, 0, nullptr, 0},
+    {SCRATCH_SETUP_PAGE, '1', "1", 1, 99, 0, nullptr, 0},
+    {SCRATCH_SETUP_LINE1, '3', "Error", 0, 0, 0, nullptr, 0},
+    {SCRATCH_SETUP_LINE2, '3', "Error", 0, 0, 0, nullptr, 0},
+    {SCRATCH_SETUP_LINE3, '3', "Error", 0, 0, 0, nullptr, 0},
+    {SCRATCH_SETUP_LINE4, '3', "Error", 0, 0, 0, nullptr, 0},
+    {SCRATCH_SEQUENCE_PAGE, '1', "1", 1, 99, 0, nullptr, 0},
+    {SCRATCH_SEQUENCE_LINE1, '3', "Error", 0, 0, 0, nullptr, 0},
+    {SCRATCH_SEQUENCE_LINE2, '3', "Error", 0, 0, 0, nullptr, 0},
+    {SCRATCH_SEQUENCE_LINE3, '3', "Error", 0, 0, 0, nullptr, 0},
+    {SCRATCH_SEQUENCE_LINE4, '3', "Error", 0, 0, 0, nullptr, 0},
+    {SCRATCH_STEP_PAGE, '1', "1", 1, 99, 0, nullptr, 0},
+    {SCRATCH_STEP_LINE1, '3', "Error", 0, 0, 0, nullptr, 0},
+    {SCRATCH_STEP_LINE2, '3', "Error", 0, 0, 0, nullptr, 0},
+    {SCRATCH_STEP_LINE3, '3', "Error", 0, 0, 0, nullptr, 0},
+    {SCRATCH_STEP_LINE4, '3', "Error", 0, 0, 0, nullptr, 0},
+    {SCRATCH_STEP_KIND, '3', "Test Setup", 0, 0, 0, "Test Setup\tPower\tDelay\tBreak\tJumpTo", 0},
+    {SCRATCH_STEP_POWER, '3', "1", 0, 0, 0, "1\t2\tOff", 0},
+    {SCRATCH_STEP_NUMBER, '1', "10", 1, 1000, 0, nullptr, 0},
+    {SCRATCH_STEP_TEXT, '3', "No value", 0, 0, 0, nullptr, 0},
+    {SCRATCH_STEP_NUMBER, '1', "1", 1, 1000, 0, nullptr, 0},
 };
 
 // Index of each setting 1 to 63 in GENERAL_VARS (the records are not stored in id order).
@@ -188,7 +188,7 @@ Variable* GeneralGetScratchVariable(int id, int second) {
   bool seenFirst = false;
   for (int i = GENERAL_SETTINGS; i < GENERAL_VAR_COUNT; ++i) {
     if (GENERAL_DEFAULTS[i].id != id) continue;
-    if (id == 79 && second && !seenFirst) {
+    if (id == SCRATCH_STEP_NUMBER && second && !seenFirst) {
       seenFirst = true;
       continue;
     }
@@ -198,16 +198,16 @@ Variable* GeneralGetScratchVariable(int id, int second) {
 }
 
 int GeneralGetIpCorvantix(uint8_t out[4]) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(GeneralGetVariable(38 + i)->intValue & 0xFF);
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(GeneralGetVariable(SETTING_LOCAL_IP + i)->intValue & 0xFF);
   return 1;
 }
 
 int GeneralGetIpServer(uint8_t out[4]) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(GeneralGetVariable(42 + i)->intValue & 0xFF);
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(GeneralGetVariable(SETTING_SERVER_IP + i)->intValue & 0xFF);
   return 1;
 }
 
-int GeneralGetLanguage() { return VariableGetPositionInList(GeneralGetVariable(32), nullptr); }
+int GeneralGetLanguage() { return VariableGetPositionInList(GeneralGetVariable(SETTING_LANGUAGE), nullptr); }
 
 // The common-mode row owns the choice; a table without it has only the mode's own module.
 int GeneralGetCMModule() {
@@ -334,7 +334,7 @@ int GeneralRemote(RemoteRequest* request) {
   for (int i = 0; i < GENERAL_SETTINGS; ++i) {
     if (GENERAL_DEFAULTS[i].remote == 0 || GENERAL_DEFAULTS[i].remote != request->code) continue;
     request->record = &GENERAL_VARS[i];
-    if (GENERAL_DEFAULTS[i].id == 19) {
+    if (GENERAL_DEFAULTS[i].id == SETTING_FAIL_ACTION) {
       // The short words of "Action if FAILED" name their entries.
       static constexpr const char* SHORT_WORDS[][2] = {{"Info", "Protocol"}, {"Next", "Next Setup"}, {"Stop", "Stop RUN"}};
       for (const auto& w : SHORT_WORDS)

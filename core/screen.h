@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/codes.h"
+
 struct Variable;
 
 constexpr int LCD_LINES = 8;
@@ -66,6 +68,7 @@ enum FieldKind : char {
 };
 
 enum ScreenPart : int32_t {
+  SCREEN_NONE = 0,
   SCREEN_TOP = 1,
   SCREEN_BODY = 4,
   SCREEN_KEYS = 8,

@@ -133,7 +133,7 @@ int HtmlInsertEnd(int skip, const char* target) {
 }
 
 int HtmlProtocolsMax() {
-  const Variable* v = GeneralGetVariable(62);
+  const Variable* v = GeneralGetVariable(SETTING_PROTOCOLS_MAX);
   if (v == nullptr) return 50;
   if (v->choices != nullptr) return VariableGetPositionInList(v, v->text);
   return v->intValue;

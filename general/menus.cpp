@@ -11,10 +11,12 @@ int GeneralActualizeMenu(ControllerContext*) { return 1; }
 // the top info text) and has no fields and no keys of its own.
 int GeneralGetLcdscreen(ControllerContext* ctx) {
   static constexpr struct { int menu; const char* title; } TITLES[] = {
-      {1, "Test"}, {2, "Setup Editor Main"}, {4, "Power"}, {5, "Power On/Off"}, {6, "EUT-Control"},
-      {7, "Protocol"}, {8, "Remote Control"}, {9, "Utility"}, {12, "Ethernet utility"}, {16, "Service Menu"},
-      {18, "Remote Mode"}, {20, "Connected devices"}, {21, "Update Firmware to:"}};
-  if (!(ctx->screen.part & 1)) return 1;
+      {MENU_TEST, "Test"}, {MENU_SETUP_EDITOR, "Setup Editor Main"}, {MENU_POWER, "Power"},
+      {MENU_POWER_ON_OFF, "Power On/Off"}, {MENU_EUT_CONTROL, "EUT-Control"}, {MENU_PROTOCOL, "Protocol"},
+      {MENU_REMOTE_CONTROL, "Remote Control"}, {MENU_UTILITY, "Utility"}, {MENU_ETHERNET, "Ethernet utility"},
+      {MENU_SERVICE, "Service Menu"}, {MENU_REMOTE, "Remote Mode"}, {MENU_DEVICES, "Connected devices"},
+      {MENU_FIRMWARE, "Update Firmware to:"}};
+  if (!(ctx->screen.part & SCREEN_TOP)) return 1;
   for (const auto& t : TITLES)
     if (t.menu == ctx->menu) LcdscreenMakeTop(&ctx->screen, t.title, ctx->screen.topText);
   return 1;

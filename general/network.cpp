@@ -17,7 +17,7 @@ int ServerInitMac() { return 1; }
 
 int NetworkStart() {
   ServerInitMac();
-  if (VariableGetPositionInList(GeneralGetVariable(54), nullptr) == 1) {
+  if (VariableGetPositionInList(GeneralGetVariable(SETTING_IP_MODE), nullptr) == 1) {
     uint8_t ip[4];
     GeneralGetIpCorvantix(ip);
     char address[20];

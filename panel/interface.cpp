@@ -82,11 +82,11 @@ bool ClockInRange(const int v[6]) {
 
 int WebKind(int code) {
   switch (code) {
-    case 2: return MESSAGE_KEY;
-    case 3: return MESSAGE_EDIT;
-    case 4: return MESSAGE_MENU;
-    case 5: return MESSAGE_REMOTE;
-    case 6: return MESSAGE_STOP;
+    case WEB_REQUEST_STAT: return MESSAGE_KEY;
+    case WEB_REQUEST_RECEI: return MESSAGE_EDIT;
+    case WEB_REQUEST_MENU: return MESSAGE_MENU;
+    case WEB_REQUEST_REMOTE: return MESSAGE_REMOTE;
+    case WEB_REQUEST_EXIT: return MESSAGE_STOP;
     default: return MESSAGE_NONE;
   }
 }
@@ -205,11 +205,11 @@ int InterfaceSendLcdscreen(ControllerContext* ctx, int outputMask) {
   int first = 1;
   int last = LCD_LINES;
   switch (ctx->screen.part) {
-    case 1: last = 2; break;
-    case 4: first = 3; last = 6; break;
-    case 8: first = 7; break;
-    case 0x81: last = 1; break;
-    case 12: first = PopupFirstLineSent(ctx->screen.popup); break;
+    case SCREEN_TOP: last = 2; break;
+    case SCREEN_BODY: first = 3; last = 6; break;
+    case SCREEN_KEYS: first = 7; break;
+    case SCREEN_TOP_REFRESH: last = 1; break;
+    case SCREEN_POPUP: first = PopupFirstLineSent(ctx->screen.popup); break;
     default: break;
   }
   char text[SEND_BUFFER];
@@ -266,7 +266,7 @@ int InterfaceSendNewValueId(ControllerContext* ctx, int outputMask, int id) {
 int InterfaceSendMenu(ControllerContext* ctx, int outputMask) {
   if (outputMask & OUTPUT_WEB) ServerSetVestraBegin();
   InterfaceSendCommand(ctx, outputMask, 'e');
-  ctx->screen.part = 13;
+  ctx->screen.part = SCREEN_ALL;
   InterfaceSendLcdscreen(ctx, outputMask);
   InterfaceSendLcdvars(ctx, outputMask);
   InterfaceSendCommand(ctx, outputMask, 'k');
@@ -390,12 +390,12 @@ int InterfaceReceiveProcess(ControllerContext* ctx) {
 int InterfaceRemoteProcess(ControllerContext* ctx) {
   RemoteRequest* r = &INTERFACE_STR.request;
   int result = INTERFACE_CALLS.remoteRead(INTERFACE_STR.buffer, &r->code, r->argument, ctx->flags);
-  if (result == '0') {
+  if (result == REMOTE_OK) {
     // The error query answers the result of the command before it.
-    if (r->code != REMOTE_CODE_E) r->result = '0';
+    if (r->code != REMOTE_CODE_E) r->result = REMOTE_OK;
     return 1;
   }
-  ctx->screen.topMessage = 12;
+  ctx->screen.topMessage = TOP_REMOTE_ERROR;
   r->result = result;
   InterfaceClearMessage();
   if (ctx->flags & FLAG_REMOTE) {
@@ -417,7 +417,7 @@ void TakeMessage(ControllerContext* ctx, int sourceMask, int previous) {
       INTERFACE_STR.kind = MESSAGE_REMOTE;
     } else if (r != 0) {
       INTERFACE_STR.buffer[0] = '\0';
-      ctx->screen.topMessage = 12;
+      ctx->screen.topMessage = TOP_REMOTE_ERROR;
     }
   }
   if (INTERFACE_STR.kind == MESSAGE_NONE && (sourceMask & SOURCE_WEB) && previous != SOURCE_WEB) {
@@ -445,10 +445,10 @@ void RemoteModeKey(ControllerContext* ctx) {
   if (key == KEY_RUN) {
     ctx->flags &= ~FLAG_REMOTE;
     if (ctx->flags & FLAG_RUNNING) {
-      GetScreen(ctx, 8);
+      GetScreen(ctx, SCREEN_KEYS);
       InterfaceSendLcdscreen(ctx, OUTPUT_BOTH);
     } else {
-      ctx->menu = 1;
+      ctx->menu = MENU_TEST;
       GetMenuLcd(ctx);
       InterfaceSendMenu(ctx, OUTPUT_BOTH);
     }
@@ -488,7 +488,7 @@ int InterfaceGetMessage(ControllerContext* ctx, int sourceMask) {
       LcdvarString2Lcdvars(&ctx->fields, INTERFACE_STR.buffer);
       break;
     case MESSAGE_MENU:
-      ctx->screen.part = 13;
+      ctx->screen.part = SCREEN_ALL;
       InterfaceSendMenu(ctx, INTERFACE_STR.source & OUTPUT_BOTH);
       InterfaceClearMessage();
       break;
@@ -533,7 +533,7 @@ int InterfaceGetandSendRemoteMessageForRun(ControllerContext* ctx) {
   char line[64];
   INTERFACE_CALLS.remoteDescription(0, line);
   Format(ctx->screen.lines[7], sizeof ctx->screen.lines[7], " %.38s ", line);
-  ctx->screen.part = 8;
+  ctx->screen.part = SCREEN_KEYS;
   InterfaceSendLcdscreen(ctx, OUTPUT_BOTH);
   return 1;
 }
@@ -554,13 +554,13 @@ int InterfaceInitFirstFront(ControllerContext* ctx) {
   InterfaceParameters(ctx, 3);
   InterfaceClearMessage();
   ResetScreenRecords(ctx);
-  ctx->screen.topMessage = 0;
-  ctx->menu = 17;
+  ctx->screen.topMessage = TOP_NONE;
+  ctx->menu = MENU_WELCOME;
   ctx->vs7DcAllowed = 1;
   ctx->vs7AcAllowed = 1;
   ctx->flags = 0;
   ctx->screenName[0] = '\0';
-  const Variable* mode = GeneralGetVariable(1);
+  const Variable* mode = GeneralGetVariable(SETTING_TEST_MODE);
   ctx->testMode = mode != nullptr ? mode->intValue : 1;
   const TestModeOperations* row = TestModeGet(ctx->testMode);
   if (row == nullptr) row = TestModeGet(1);
@@ -586,7 +586,7 @@ int InterfaceInit(ControllerContext* ctx) {
   InterfaceSetLed(LED_ON, '1');
   LoadMode(ctx);
   UploadStartUpProcess(ctx);
-  ctx->menu = 1;
+  ctx->menu = MENU_TEST;
   GetMenuLcd(ctx);
   InterfaceSendMenu(ctx, OUTPUT_BOTH);
   return 1;
@@ -595,10 +595,10 @@ int InterfaceInit(ControllerContext* ctx) {
 int InterfaceExit(ControllerContext* ctx) {
   InterfaceClear(OUTPUT_BOTH);
   InterfaceSetLed(LED_COUNT, '0');
-  ctx->menu = 0;
+  ctx->menu = MENU_NONE;
   LcdvarInits(&ctx->fields);
-  ctx->screen.part = 13;
-  ctx->screen.popup = 16;
+  ctx->screen.part = SCREEN_ALL;
+  ctx->screen.popup = POPUP_SHUTTING_DOWN;
   LcdscreenGetValidation(&ctx->screen);
   InterfaceSendMenu(ctx, OUTPUT_BOTH);
   InterfaceParameters(ctx, 1);

@@ -51,13 +51,13 @@ void ApplyModePowerFlags(ControllerContext* ctx, const TestModeOperations* ops) 
   ctx->vs7AcAllowed = ops->vs7AcAllowed;
   bool changed = false;
   for (int input = 1; input <= 2; ++input) {
-    if (SettingPosition(3 + input) != 3) continue;  // the input is not fed by the VS7
-    Variable* output = GeneralGetVariable(6 + input);
+    if (SettingPosition(SETTING_POWER1_SOURCE - 1 + input) != 3) continue;  // the input is not fed by the VS7
+    Variable* output = GeneralGetVariable(SETTING_VS7_OUTPUT1 - 1 + input);
     int position = VariableGetPositionInList(output, nullptr);
     if (!ops->vs7DcAllowed && position == 5) {
       VariableSetIntValue(output, 1);
       changed = true;
-      if (input == 1) ctx->screen.topMessage = 10;
+      if (input == 1) ctx->screen.topMessage = TOP_AUTO_CORRECTION;
     } else if (!ops->vs7AcAllowed && position != 5) {
       VariableSetIntValue(output, 5);
       changed = true;
@@ -68,16 +68,16 @@ void ApplyModePowerFlags(ControllerContext* ctx, const TestModeOperations* ops) 
 
 int MeasuredVariacOutput() { return POWER.variacSelection == 1 ? POWER.variacOutputVoltage : POWER.input2Voltage; }
 
-// Pop-up 11 answered with F1: steps the variac toward the voltage of general setting 13.
+// POPUP_SET_VARIAC answered with F1: steps the variac toward the voltage of SETTING_VARIAC_OUTPUT.
 void VariacAdjust() {
-  int k = SettingPosition(50) == 1 ? 1600 : 3200;
+  int k = SettingPosition(SETTING_VARIAC_SELECT) == 1 ? 1600 : 3200;
   int u1 = POWER.input1Voltage;
   if (u1 < VARIAC_MIN_INPUT_VOLTAGE) {
     // Without a plausible input voltage the step count would be many times too large.
     LogF(2, "Variac not set: input 1 voltage %d V (VariacAdjust)", u1);
     return;
   }
-  Variable* target = GeneralGetVariable(13);
+  Variable* target = GeneralGetVariable(SETTING_VARIAC_OUTPUT);
   int level = target->intValue;
   int steps = ((MeasuredVariacOutput() - level) * (k / u1)) / 10;
   uint32_t state = BasisModuleLastState.stateWord;
@@ -86,11 +86,11 @@ void VariacAdjust() {
   if (POWER.variacSelection == 1 && !internal) {
     if (!external) return;
     POWER.variacSelection = 2;
-    VariableSetIntValue(GeneralGetVariable(50), 2);
+    VariableSetIntValue(GeneralGetVariable(SETTING_VARIAC_SELECT), 2);
   } else if (POWER.variacSelection == 2 && !external) {
     if (!internal) return;
     POWER.variacSelection = 1;
-    VariableSetIntValue(GeneralGetVariable(50), 1);
+    VariableSetIntValue(GeneralGetVariable(SETTING_VARIAC_SELECT), 1);
   }
   POWER.lastVariacLevel = level;
   MENU_CALLS.variacSend(level, abs(steps), POWER.variacSelection);
@@ -101,34 +101,39 @@ void VariacAdjust() {
 int CommonPopupKey(ControllerContext* ctx, int key, bool* redraw) {
   int code = ctx->screen.popup;
   auto close = [&]() {
-    ctx->screen.popup = 0;
+    ctx->screen.popup = POPUP_NONE;
     *redraw = true;
   };
   switch (code) {
-    case 1:
+    case POPUP_LOAD_DEFAULTS:
       if (key == KEY_F1) ResetVariables();
       if (key == KEY_F1 || key == KEY_F6) close();
       return 1;
-    case 2: case 3: case 4: case 5: case 18:
+    case POPUP_NO_USB: case POPUP_TOO_MANY_SETUPS: case POPUP_TEST_COMPLETED: case POPUP_TEST_ABORTED:
+    case POPUP_COPY_FAILED:
       if (key == KEY_F1) close();
       return 1;
-    case 11:
+    case POPUP_SET_VARIAC:
       if (key == KEY_F1) VariacAdjust();
       if (key == KEY_F1 || key == KEY_F6) close();
       return 1;
-    case 12: case 15: case 16: case 17: case 39: case 51:
+    case POPUP_VS7_STARTING: case POPUP_HV_DISCHARGE: case POPUP_SHUTTING_DOWN: case POPUP_COPYING_TO_USB:
+    case POPUP_MEMORY_FULL: case POPUP_DISK_SPACE:
       return 1;
-    case 13: case 14: case 19: case 20: case 21: case 22: case 23: case 24: case 25: case 28: case 34:
-    case 42: case 43: case 44: case 45: case 52:
+    case POPUP_VS7_NO_ANSWER: case POPUP_NO_POWER_INPUT: case POPUP_POWER_STATUS_FAULT:
+    case POPUP_VARIAC_FREQUENCY: case POPUP_VARIAC_VOLTAGE: case POPUP_NO_VARIAC_INPUT: case POPUP_POWER_NOT_ZERO:
+    case POPUP_FREQUENCY_CHANGED: case POPUP_INVERT_L_N: case POPUP_INPUT_ABOVE_330V: case POPUP_NEGATIVE_DC:
+    case POPUP_DC_ON_INPUT_2: case POPUP_EUT_OVERCURRENT: case POPUP_DC_TOO_HIGH: case POPUP_DC_REDUCE:
+    case POPUP_FREQUENCY_TOO_HIGH:
       if (key == KEY_F1 || key == KEY_RUN) {
         close();
-        ctx->menu = 4;
+        ctx->menu = MENU_POWER;
       }
       return 1;
-    case 26:
+    case POPUP_VS7_DC_JUMPERS:
       if (key == KEY_F1 || key == KEY_F6) close();
       return 1;
-    case 29:
+    case POPUP_FACTORY_RESET:
       if (key == KEY_F1) MENU_CALLS.factoryReset(ctx);
       if (key == KEY_F1 || key == KEY_F6) close();
       return 1;
@@ -140,7 +145,7 @@ int CommonPopupKey(ControllerContext* ctx, int key, bool* redraw) {
 // Redraws after a key or an edit, by what changed since the noted menu, pop-up and soft-key page.
 void Redraw(ControllerContext* ctx, int menu, int popup, int page) {
   if (ctx->menu == menu && ctx->screen.popup == popup && ctx->screen.page != page) {
-    GetScreen(ctx, 8);
+    GetScreen(ctx, SCREEN_KEYS);
     InterfaceSendLcdscreen(ctx, OUTPUT_BOTH);
     return;
   }
@@ -148,12 +153,13 @@ void Redraw(ControllerContext* ctx, int menu, int popup, int page) {
     int cursor = ctx->fields.cursor;
     GetMenuLcd(ctx);
     ctx->fields.cursor = cursor;
-  } else if (ctx->menu == menu && ctx->screen.popup != 0) {
-    GetScreen(ctx, 12);
+  } else if (ctx->menu == menu && ctx->screen.popup != POPUP_NONE) {
+    GetScreen(ctx, SCREEN_POPUP);
   } else if (ctx->menu == menu) {
     GetMenuLcd(ctx);
   } else {
-    if (ctx->menu == 4) VariableSetValue(GeneralGetVariable(13), nullptr, MeasuredVariacOutput(), 0.0f);
+    if (ctx->menu == MENU_POWER)
+      VariableSetValue(GeneralGetVariable(SETTING_VARIAC_OUTPUT), nullptr, MeasuredVariacOutput(), 0.0f);
     GetMenuLcd(ctx);
   }
   InterfaceSendMenu(ctx, OUTPUT_BOTH);
@@ -161,10 +167,11 @@ void Redraw(ControllerContext* ctx, int menu, int popup, int page) {
 
 const char* TopText(int id) { return CtrlStrGet(id, STRING_TI); }
 
-// TopLineMessage codes 8 to 21 and their top-line texts.
+// TopLineMessage codes TOP_POWER_INPUT_FAULT to TOP_POWER_INPUT_FAULT_TOO and their top-line texts.
 int MessageTextId(int code) {
   static constexpr int IDS[] = {10, 11, 12, 13, 17, 19, 21, 20, 22, 23, 24, 25, 26, 27};
-  return code >= 8 && code <= 21 ? IDS[code - 8] : 0;
+  if (code < TOP_POWER_INPUT_FAULT || code > TOP_POWER_INPUT_FAULT_TOO) return 0;
+  return IDS[code - TOP_POWER_INPUT_FAULT];
 }
 
 void PowerText(char* out, size_t size, int voltage, int frequency) {
@@ -174,7 +181,7 @@ void PowerText(char* out, size_t size, int voltage, int frequency) {
     Format(out, size, "%3dV %3dHz", voltage, frequency);
 }
 
-// The text of a top-line item (1 to 6) or message (8 to 21); an unknown code shows item 1.
+// The text of a top-line item or message; an unknown code shows TOP_ITEM_EUT.
 void TopItemText(ControllerContext* ctx, int code, char* out, size_t size) {
   char value[32];
   if (int id = MessageTextId(code)) {
@@ -182,19 +189,19 @@ void TopItemText(ControllerContext* ctx, int code, char* out, size_t size) {
     return;
   }
   switch (code) {
-    case 2:
+    case TOP_ITEM_PWR1:
       PowerText(value, sizeof value, POWER.input1Voltage, POWER.input1Frequency);
       Format(out, size, TopText(1), value);
       return;
-    case 3:
+    case TOP_ITEM_PWR2:
       PowerText(value, sizeof value, POWER.input2Voltage, POWER.input2Frequency);
       Format(out, size, TopText(2), value);
       return;
-    case 4:
+    case TOP_ITEM_CLOCK:
       Format(out, size, TopText(3), RTC_VALUES[RTC_DAY], RTC_VALUES[RTC_MONTH], RTC_VALUES[RTC_YEAR],
              RTC_VALUES[RTC_HOUR], RTC_VALUES[RTC_MINUTE]);
       return;
-    case 5: {
+    case TOP_ITEM_ENVIRONMENT: {
       bool valid = ctx->temperature < 1000 && ctx->humidity < 1000 && ctx->temperature > -100 && ctx->humidity >= 0;
       if (!valid)
         Format(out, size, TopText(4), 0);
@@ -204,7 +211,7 @@ void TopItemText(ControllerContext* ctx, int code, char* out, size_t size) {
         Format(out, size, TopText(6), ctx->temperature, ctx->humidity, ctx->pressure);
       return;
     }
-    case 6:
+    case TOP_ITEM_USB:
       CopyText(out, size, TopText(USBState() == 1 ? 8 : 7));
       return;
     default: {
@@ -245,8 +252,8 @@ MenuCalls MENU_CALLS = {
 
 int GetScreen(ControllerContext* ctx, int screenPart) {
   ctx->screen.part = screenPart;
-  if (screenPart & 1) GetTopInfo(ctx);
-  if (screenPart == 12) {
+  if (screenPart & SCREEN_TOP) GetTopInfo(ctx);
+  if (screenPart == SCREEN_POPUP) {
     LcdscreenGetValidation(&ctx->screen);
     return 1;
   }
@@ -266,14 +273,14 @@ int GetMenuLcd(ControllerContext* ctx) {
   const TestModeOperations* mode = TestModeGet(ctx->testMode);
   ctx->fileWord = mode != nullptr ? mode->fileWord : nullptr;
   OwnerFields(ctx);
-  MENU_CALLS.general->testVariable(76);
+  MENU_CALLS.general->testVariable(SETTING_CHECK_POWER2);
   LcdscreenInit(&ctx->screen);
-  GetScreen(ctx, 13);
+  GetScreen(ctx, SCREEN_ALL);
   return 1;
 }
 
 int MenuAction(ControllerContext* ctx, int key) {
-  ctx->screen.topMessage = 0;
+  ctx->screen.topMessage = TOP_NONE;
   const int menu = ctx->menu;
   const int popup = ctx->screen.popup;
   const int page = ctx->screen.page;
@@ -282,7 +289,7 @@ int MenuAction(ControllerContext* ctx, int key) {
     case KEY_PWR2: PowerSet(ctx, 0xF2); return 1;
     case KEY_SHUTDOWN: MENU_CALLS.stopAllSlaves(ctx); return 1;
     case KEY_PRINT:
-      if (menu != 10 && menu != 23) {
+      if (menu != MENU_SETUP_LIST && menu != MENU_SEQUENCE_LIST) {
         MENU_CALLS.copyRunLogToUsb(ctx);
         return 1;
       }
@@ -297,7 +304,7 @@ int MenuAction(ControllerContext* ctx, int key) {
 
 int MenuActionClassic(ControllerContext* ctx, int key, int previousMenu, int nextMenu, int rampMenu) {
   auto go = [&](int menu) {
-    if (menu == 0) return 0;
+    if (menu == MENU_NONE) return 0;
     ctx->menu = menu;
     return 1;
   };
@@ -308,14 +315,18 @@ int MenuActionClassic(ControllerContext* ctx, int key, int previousMenu, int nex
   if (key == KEY_F6) return go(nextMenu);
   if (key == KEY_RUN) return MENU_CALLS.run(ctx);
   if (key < KEY_F1 || key > KEY_F4) return 0;
-  static constexpr int PAGE_MENUS[4][4] = {{2, 1, -1, -2}, {4, 5, 6, 0}, {7, 8, 9, -3}, {21, 12, 16, 20}};
+  static constexpr int PAGE_MENUS[4][4] = {
+      {MENU_SETUP_EDITOR, MENU_TEST, -1, -2},
+      {MENU_POWER, MENU_POWER_ON_OFF, MENU_EUT_CONTROL, MENU_NONE},
+      {MENU_PROTOCOL, MENU_REMOTE_CONTROL, MENU_UTILITY, -3},
+      {MENU_FIRMWARE, MENU_ETHERNET, MENU_SERVICE, MENU_DEVICES}};
   switch (ctx->screen.page) {
     case 1: case 2: case 3: case 4: {
       int target = PAGE_MENUS[ctx->screen.page - 1][key - 1];
       if (target == -1) return go(previousMenu);
       if (target == -2) return go(rampMenu);
       if (target == -3) {
-        ctx->screen.popup = 1;
+        ctx->screen.popup = POPUP_LOAD_DEFAULTS;
         return 1;
       }
       return go(target);
@@ -331,7 +342,7 @@ int MenuActionClassic(ControllerContext* ctx, int key, int previousMenu, int nex
 }
 
 int VariableModif(ControllerContext* ctx) {
-  ctx->screen.topMessage = 0;
+  ctx->screen.topMessage = TOP_NONE;
   const int menu = ctx->menu;
   const int popup = ctx->screen.popup;
   const int page = ctx->screen.page;
@@ -350,14 +361,14 @@ int GetTopInfo(ControllerContext* ctx) {
   int k = static_cast<int>(static_cast<int32_t>(now - static_cast<uint32_t>(s->topTick)) / TOP_PERIOD);
   if (k < 0) k = 0;
   int item;
-  if (s->topMessage > 0 && s->topMessage < 1000) {
+  if (s->topMessage > TOP_NONE && s->topMessage < TOP_SHOWN) {
     item = s->topMessage;
-    s->topMessage += 1000;
+    s->topMessage += TOP_SHOWN;
     s->topTick = static_cast<int32_t>(now);
-  } else if (s->topMessage >= 1000) {
-    item = s->topMessage - 1000;
+  } else if (s->topMessage >= TOP_SHOWN) {
+    item = s->topMessage - TOP_SHOWN;
     if (k >= 1) {
-      s->topMessage = 0;
+      s->topMessage = TOP_NONE;
       s->topTick = static_cast<int32_t>(now);
     }
   } else {
@@ -367,10 +378,10 @@ int GetTopInfo(ControllerContext* ctx) {
       s->topTick = static_cast<int32_t>(now);
       k = 0;
     }
-    if (ctx->flags & FLAG_RUNNING) item = 1;
-    else if (active == 1) item = k == 0 ? 1 : 3;
-    else if (active == 2) item = k == 0 ? 1 : 2;
-    else item = 4 + k;
+    if (ctx->flags & FLAG_RUNNING) item = TOP_ITEM_EUT;
+    else if (active == 1) item = k == 0 ? TOP_ITEM_EUT : TOP_ITEM_PWR2;
+    else if (active == 2) item = k == 0 ? TOP_ITEM_EUT : TOP_ITEM_PWR1;
+    else item = TOP_ITEM_CLOCK + k;
   }
   char text[64];
   TopItemText(ctx, item, text, sizeof text);
@@ -382,7 +393,7 @@ int GetTopInfo(ControllerContext* ctx) {
 int LoadMode(ControllerContext* ctx) {
   const TestModeOperations* ops = TestModeGet(ctx->testMode);
   if (ops == nullptr) return 0;
-  ctx->menu = (ctx->flags & FLAG_REMOTE) ? 18 : TestModeFirstMenu(ops);
+  ctx->menu = (ctx->flags & FLAG_REMOTE) ? MENU_REMOTE : TestModeFirstMenu(ops);
   ctx->fileWord = ops->fileWord;
   ApplyModePowerFlags(ctx, ops);
   InterfaceLedsChangeModule('1', ops->mode);

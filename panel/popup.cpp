@@ -97,8 +97,8 @@ constexpr PopupEntry Shutdown() {
 
 constexpr Key NONE{};
 
-// Codes 1 to 52.
-constexpr PopupEntry CATALOGUE[52] = {
+// Codes 1 to POPUP_CATALOGUE_LAST.
+constexpr PopupEntry CATALOGUE[POPUP_CATALOGUE_LAST] = {
     KeyRow(YES, NO, 3),                     // 1 load the default values?
     KeyRow(FIXED_OK, NONE, 4),              // 2 no USB key
     KeyRow(OK, NONE, 5),                    // 3 too many configurations
@@ -242,15 +242,15 @@ int LcdscreenGetValidation(Lcdscreen* screen) {
   Blank(screen, 7);
   Blank(screen, 8);
   int code = screen->popup & 0xFF;
-  if (code >= 1 && code <= 52) {
+  if (code >= POPUP_LOAD_DEFAULTS && code <= POPUP_CATALOGUE_LAST) {
     DrawEntry(screen, CATALOGUE[code - 1]);
     return 1;
   }
-  if (code == 253) {
+  if (code == POPUP_UPDATE) {
     DrawUpdate(screen, (screen->popup >> 8) & 0xFF);
     return 1;
   }
-  if (code == 254 || code == 255) {
+  if (code == POPUP_EUT_FAILED || code == POPUP_MALFUNCTION) {
     for (int line = 3; line <= 6; ++line) Blank(screen, line);
     LcdscreenSpecialValid(screen);
     return 1;
@@ -263,7 +263,7 @@ int LcdscreenSpecialValid(Lcdscreen* screen) {
   int reason = (screen->popup >> 8) & 0xFF;
   char line[LCD_COLUMNS + 1];
   line[0] = '\0';
-  if (code == 254) {
+  if (code == POPUP_EUT_FAILED) {
     SetLine(screen, 3, CtrlStrGet(1, STRING_TF));
     LcdscreenMakeLine(screen, 12, 29, 4, static_cast<char>(0xEA));
     if (reason >= 1 && reason <= 4)
@@ -272,7 +272,7 @@ int LcdscreenSpecialValid(Lcdscreen* screen) {
     else
       CopyText(line, CtrlStrGet(reason >= 5 && reason <= 9 ? reason + 1 : 11, STRING_TF));
     DrawKeyRow(screen, Fixed({0, "Ok"}, NONE, nullptr, nullptr));
-  } else if (code == 255) {
+  } else if (code == POPUP_MALFUNCTION) {
     SetLine(screen, 3, CtrlStrGet(1, STRING_GM));
     LcdscreenMakeLine(screen, 5, 36, 4, static_cast<char>(0xEA));
     if (reason >= 1 && reason <= 11) CopyText(line, CtrlStrGet(reason + 1, STRING_GM));
@@ -287,10 +287,13 @@ int LcdscreenSpecialValid(Lcdscreen* screen) {
 
 int PopupFirstLineSent(int popupCode) {
   switch (popupCode & 0xFF) {
-    case 16: case 39: case 51:
+    case POPUP_SHUTTING_DOWN: case POPUP_MEMORY_FULL: case POPUP_DISK_SPACE:
       return 1;
-    case 14: case 15: case 19: case 20: case 21: case 22: case 23: case 24: case 25: case 27: case 28: case 34:
-    case 42: case 43: case 44: case 45: case 52: case 254: case 255:
+    case POPUP_NO_POWER_INPUT: case POPUP_HV_DISCHARGE: case POPUP_POWER_STATUS_FAULT: case POPUP_VARIAC_FREQUENCY:
+    case POPUP_VARIAC_VOLTAGE: case POPUP_NO_VARIAC_INPUT: case POPUP_POWER_NOT_ZERO: case POPUP_FREQUENCY_CHANGED:
+    case POPUP_INVERT_L_N: case POPUP_EMERGENCY_STOP: case POPUP_INPUT_ABOVE_330V: case POPUP_NEGATIVE_DC:
+    case POPUP_DC_ON_INPUT_2: case POPUP_EUT_OVERCURRENT: case POPUP_DC_TOO_HIGH: case POPUP_DC_REDUCE:
+    case POPUP_FREQUENCY_TOO_HIGH: case POPUP_EUT_FAILED: case POPUP_MALFUNCTION:
       return 3;
     default:
       return 7;

@@ -383,9 +383,9 @@ int LcdvarString2Lcdvars(Lcdvars* list, const char* text) {
 
 int LcdscreenInit(Lcdscreen* screen) {
   if (screen == nullptr) return 0;
-  screen->part = 0;
+  screen->part = SCREEN_NONE;
   screen->page = 1;
-  screen->popup = 0;
+  screen->popup = POPUP_NONE;
   screen->measured = 0;
   screen->limit = 0;
   screen->topRefresh = 1;

@@ -35,13 +35,13 @@ int OperatorWait(ControllerContext* ctx, unsigned keeps, int sourceMask, const i
 int CheckDiskSpace(ControllerContext* ctx) {
   if (ctx == nullptr || !StorageSpaceIsShort()) return 0;
   InterfaceClear(OUTPUT_BOTH);
-  ctx->screen.part = 13;
+  ctx->screen.part = SCREEN_ALL;
   ctx->fields.count = 0;
-  ctx->screen.popup = 39;
+  ctx->screen.popup = POPUP_MEMORY_FULL;
   LcdscreenGetValidation(&ctx->screen);
   InterfaceSendLcdscreen(ctx, OUTPUT_BOTH);
   static constexpr int KEYS[] = {KEY_F1};
   OperatorWait(ctx, WAIT_KEEPS_NOTHING, SOURCE_PANEL | SOURCE_WEB | SOURCE_REMOTE, KEYS, 1);
-  ctx->screen.popup = 0;
+  ctx->screen.popup = POPUP_NONE;
   return 1;
 }

@@ -28,10 +28,6 @@
 
 namespace {
 
-constexpr int TOP_AUTO_CORRECTION = 10;
-constexpr int TOP_REMOTE_ERROR = 12;
-constexpr int MENU_FIRST = 1;
-constexpr int MENU_REMOTE = 18;
 constexpr int VARIAC_RATE = 200;
 
 // The peak voltage and current of the last pulse, from the row that measures them (the surge mode); 0 when
@@ -60,41 +56,41 @@ int ChangeMode(ControllerContext* ctx, bool remote, int menu) {
   ctx->menu = menu;
   GetMenuLcd(ctx);
   InterfaceSendMenu(ctx, OUTPUT_BOTH);
-  return '0';
+  return REMOTE_OK;
 }
 
 int PowerOn(RemoteRequest* r) {
   if (IsQuery(r)) {
     const int input = PowerActiveInput();
     Answer(r, "%d", input == 1 || input == 2 ? input : 0);
-    return '0';
+    return REMOTE_OK;
   }
   // Only the targets of the switching: off, input 1, input 2, or a toggle of one of them.
   int target = 0;
-  if (!RemoteArgumentInteger(r->argument, &target)) return '3';
-  if (target != 0 && target != 1 && target != 2 && target != 0xF1 && target != 0xF2) return '3';
-  return PowerSet(nullptr, target) == 1 ? '0' : '3';
+  if (!RemoteArgumentInteger(r->argument, &target)) return REMOTE_INVALID_ARGUMENT;
+  if (target != 0 && target != 1 && target != 2 && target != 0xF1 && target != 0xF2) return REMOTE_INVALID_ARGUMENT;
+  return PowerSet(nullptr, target) == 1 ? REMOTE_OK : REMOTE_INVALID_ARGUMENT;
 }
 
 int PowerVariac(ControllerContext* ctx, RemoteRequest* r) {
   if (IsQuery(r)) {
     Answer(r, "%d", VariacInternal() ? POWER.variacOutputVoltage : POWER.input2Voltage);
-    return '0';
+    return REMOTE_OK;
   }
   int level = 0;
-  if (!RemoteArgumentInteger(r->argument, &level) || level < 0) return '3';
+  if (!RemoteArgumentInteger(r->argument, &level) || level < 0) return REMOTE_INVALID_ARGUMENT;
   const int limit = VariacInternal() ? POWER.variacInputVoltage : POWER.input1Voltage;
   if (level > limit) {
     level = limit;
     ctx->screen.topMessage = TOP_AUTO_CORRECTION;
   }
   // No variac connected: nothing was set, which the PC must learn.
-  return PowerSetVariac(level, VARIAC_RATE) ? '0' : '3';
+  return PowerSetVariac(level, VARIAC_RATE) ? REMOTE_OK : REMOTE_INVALID_ARGUMENT;
 }
 
 int Measurement(ControllerContext* ctx, RemoteRequest* r) {
   const char* name = RemoteGetCommandString(r->code);
-  if (name == nullptr) return '1';
+  if (name == nullptr) return REMOTE_COMMAND_ERROR;
   int32_t peakV = 0, peakI = 0;
   if (strcmp(name, "M") == 0) {
     Answer(r, "%d", ctx->screen.popup);
@@ -113,9 +109,9 @@ int Measurement(ControllerContext* ctx, RemoteRequest* r) {
   } else if (strcmp(name, "I") == 0) {
     Answer(r, "%d", POWER.eutCurrent);
   } else {
-    return '1';  // "LV", "LS", "LC" answer only during a run
+    return REMOTE_COMMAND_ERROR;  // "LV", "LS", "LC" answer only during a run
   }
-  return '0';
+  return REMOTE_OK;
 }
 
 bool HasList(const Variable* v) { return v->choices != nullptr && v->choices[0] != '\0'; }
@@ -142,26 +138,26 @@ int Parameter(ControllerContext* ctx, RemoteRequest* r) {
   const TestModeOperations* mode = general ? nullptr : TestModeGet(ctx->testMode);
   r->record = nullptr;
   if (general) {
-    if (!GeneralRemote(r)) return '1';
+    if (!GeneralRemote(r)) return REMOTE_COMMAND_ERROR;
   } else {
-    if (mode == nullptr || mode->remote == nullptr || !mode->remote(r)) return '1';
+    if (mode == nullptr || mode->remote == nullptr || !mode->remote(r)) return REMOTE_COMMAND_ERROR;
   }
   Variable* v = r->record;
-  if (v == nullptr) return '0';
+  if (v == nullptr) return REMOTE_OK;
   if (IsQuery(r)) {
     CopyText(r->answer, sizeof r->answer, VariableGetStrValue(v));
-    return '0';
+    return REMOTE_OK;
   }
   if (!SetFromArgument(v, r->argument)) {
     Log("Bad Parameter (RemoteCommand)", 2);
-    return '3';
+    return REMOTE_INVALID_ARGUMENT;
   }
   ctx->fields.changedId = v->id;
   if (general)
     GeneralTestVariable(v->id);
   else if (mode->testVariable != nullptr)
     mode->testVariable(v->id);
-  return '0';
+  return REMOTE_OK;
 }
 
 }  // namespace
@@ -190,9 +186,9 @@ int RemoteArgumentNumber(const char* text) {
 
 int RemoteGenCon(ControllerContext* ctx, RemoteRequest* r) {
   const char* name = RemoteGetCommandString(r->code);
-  if (name == nullptr) return '1';
-  if (strcmp(name, "STRT") == 0) return REMOTE_CALLS.run(ctx) ? '0' : '1';
-  if (strcmp(name, "GTL") == 0) return ChangeMode(ctx, false, MENU_FIRST);
+  if (name == nullptr) return REMOTE_COMMAND_ERROR;
+  if (strcmp(name, "STRT") == 0) return REMOTE_CALLS.run(ctx) ? REMOTE_OK : REMOTE_COMMAND_ERROR;
+  if (strcmp(name, "GTL") == 0) return ChangeMode(ctx, false, MENU_TEST);
   if (strcmp(name, "REN") == 0) return ChangeMode(ctx, true, MENU_REMOTE);
   if (strcmp(name, "PON") == 0) return PowerOn(r);
   if (strcmp(name, "PSV") == 0) return PowerVariac(ctx, r);
@@ -201,15 +197,16 @@ int RemoteGenCon(ControllerContext* ctx, RemoteRequest* r) {
     REMOTE_CALLS.end(ctx);
     exit(0);
   }
-  if (strcmp(name, "AUX") == 0) return ECMCommand(r->argument) ? '0' : '3';
+  if (strcmp(name, "AUX") == 0) return ECMCommand(r->argument) ? REMOTE_OK : REMOTE_INVALID_ARGUMENT;
   if (strcmp(name, "E") == 0) {
     // The result of the last command other than "E", which the request still holds.
     // Before any other command there is no result yet: that is "0", never an empty answer.
-    Format(r->answer, sizeof r->answer, "%c", r->result != 0 ? static_cast<char>(r->result) : '0');
-    r->result = '0';
-    return '0';
+    const char last = r->result != 0 ? static_cast<char>(r->result) : static_cast<char>(REMOTE_OK);
+    Format(r->answer, sizeof r->answer, "%c", last);
+    r->result = REMOTE_OK;
+    return REMOTE_OK;
   }
-  return '0';  // "STOP", "IT" and "DEB" act only during a run, or not at all
+  return REMOTE_OK;  // "STOP", "IT" and "DEB" act only during a run, or not at all
 }
 
 namespace {
@@ -225,7 +222,7 @@ RemoteCalls REMOTE_CALLS = {.run = NotConnected, .end = NotConnected};
 
 int RemoteCommand(ControllerContext* ctx, RemoteRequest* r, int outputMask) {
   r->answer[0] = '\0';
-  int result = ':';
+  int result = REMOTE_UNKNOWN_HEADER;
   switch (Group(r->code)) {
     case 0x100: result = RemoteGlobal(ctx, r); break;
     case 0x600: result = RemoteGenCon(ctx, r); break;
@@ -238,7 +235,7 @@ int RemoteCommand(ControllerContext* ctx, RemoteRequest* r, int outputMask) {
     default: break;
   }
   if (r->answer[0] != '\0') InterfaceSendRemote();
-  if (result != '0') {
+  if (result != REMOTE_OK) {
     RemoteSetDescription(nullptr, result);
     ctx->screen.topMessage = TOP_REMOTE_ERROR;
   }

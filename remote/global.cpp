@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int MENU_REMOTE = 18;
-constexpr int SETTING_STORAGE = 2;  // "Intern\tUSB"
 constexpr const char* DEVICE_TYPE = "NEB-7200";
 
 bool IsQuery(const RemoteRequest* r) { return strcmp(r->argument, "?") == 0; }
@@ -26,7 +24,7 @@ bool IsQuery(const RemoteRequest* r) { return strcmp(r->argument, "?") == 0; }
 int TestModeCommand(ControllerContext* ctx, RemoteRequest* r) {
   if (IsQuery(r)) {
     CopyText(r->answer, sizeof r->answer, ctx->fileWord ? ctx->fileWord : "");
-    return '0';
+    return REMOTE_OK;
   }
   for (int mode = 1; mode <= TEST_MODE_COUNT; ++mode) {
     const TestModeOperations* row = TestModeGet(mode);
@@ -35,46 +33,46 @@ int TestModeCommand(ControllerContext* ctx, RemoteRequest* r) {
     ctx->fileWord = row->fileWord;
     LoadMode(ctx);
     ctx->menu = MENU_REMOTE;
-    return '0';
+    return REMOTE_OK;
   }
-  return '3';
+  return REMOTE_INVALID_ARGUMENT;
 }
 
 int StorageCommand(RemoteRequest* r) {
   Variable* v = GeneralGetVariable(SETTING_STORAGE);
   if (IsQuery(r)) {
     CopyText(r->answer, sizeof r->answer, v ? VariableGetStrValue(v) : "");
-    return '0';
+    return REMOTE_OK;
   }
-  if (v == nullptr || !VariableSetValue(v, r->argument, 0, 0.0f)) return '3';
+  if (v == nullptr || !VariableSetValue(v, r->argument, 0, 0.0f)) return REMOTE_INVALID_ARGUMENT;
   if (VariableGetPositionInList(v, nullptr) == 2 && USBState() != 1) {
     VariableSetValue(v, nullptr, 1, 0.0f);
-    return '3';
+    return REMOTE_INVALID_ARGUMENT;
   }
-  return '0';
+  return REMOTE_OK;
 }
 
 // An identity query answers its text; the same header without "?" is a command error.
 int Identity(RemoteRequest* r, const char* first, const char* second) {
-  if (!IsQuery(r)) return '1';
+  if (!IsQuery(r)) return REMOTE_COMMAND_ERROR;
   if (second != nullptr)
     Format(r->answer, sizeof r->answer, "%s %s", first, second);
   else
     CopyText(r->answer, sizeof r->answer, first);
-  return '0';
+  return REMOTE_OK;
 }
 
 }  // namespace
 
 int RemoteGlobal(ControllerContext* ctx, RemoteRequest* r) {
   const char* name = RemoteGetCommandString(r->code);
-  if (name == nullptr) return '1';
+  if (name == nullptr) return REMOTE_COMMAND_ERROR;
   if (strcmp(name, "TST") == 0) return TestModeCommand(ctx, r);
   if (strcmp(name, "DEF") == 0) {
     // Anyone on the line or the web may send it: the log keeps who reset the unit.
     Log("Remote DEF: default settings restored", 1);
     ResetVariables();
-    return '0';
+    return REMOTE_OK;
   }
   if (strcmp(name, "SETM") == 0) return StorageCommand(r);
   if (strcmp(name, "ID") == 0) return Identity(r, DEVICE_TYPE, PACKET_VERSION);
@@ -82,5 +80,5 @@ int RemoteGlobal(ControllerContext* ctx, RemoteRequest* r) {
   if (strcmp(name, "FID") == 0) return Identity(r, DEVICE_FULL_NAME, nullptr);
   // STUB: "SETS", "SETR", "SETD", "SETL", "DELP", "LRN" and "SUP" work on the setup, sequence and protocol
   // files; replaced when the setup files are built (their names go through RemoteIsPlainName first).
-  return '1';
+  return REMOTE_COMMAND_ERROR;
 }

@@ -110,14 +110,14 @@ int LearnTransfer() {
 
 int RemoteInit() {
   RemoteInternStruct& r = REMOTE_INTERN;
-  int baud = SettingNumber(26, 115200);
-  int dataBits = SettingNumber(29, 8);
-  int stopBits = SettingNumber(30, 1);
-  const int parity = RemoteParityCode(SettingPosition(31));
+  int baud = SettingNumber(SETTING_BAUDRATE, 115200);
+  int dataBits = SettingNumber(SETTING_DATA_BITS, 8);
+  int stopBits = SettingNumber(SETTING_STOP_BITS, 1);
+  const int parity = RemoteParityCode(SettingPosition(SETTING_PARITY));
   ComPortSetParameters(FD_REMOTE_TTY, baud, dataBits, stopBits, parity);
   r.baud = baud;
   r.learnCut = 0;
-  switch (SettingPosition(27)) {
+  switch (SettingPosition(SETTING_EOS)) {
     case 2: r.firstTerminator = '\n'; r.secondTerminator = 0; break;
     case 3: r.firstTerminator = '\n'; r.secondTerminator = '\r'; break;
     default: r.firstTerminator = '\r'; r.secondTerminator = 0; break;

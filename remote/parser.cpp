@@ -88,7 +88,7 @@ void RemoteResetDescriptions() {
   for (int i = 0; i < REMOTE_RING_LINES; ++i) {
     r.ringIndex = i;
     r.ring[i][0] = '\0';
-    RemoteSetDescription("", 'e');
+    RemoteSetDescription("", REMOTE_EMPTY);
   }
   r.ringIndex = 0;
   r.lastCode = 0;
@@ -112,7 +112,7 @@ int RemoteReadCommand(char* text, int32_t* code, char* args, uint32_t flags) {
   if (header.empty()) argStart = p;
   Format(args, REMOTE_TEXT_SIZE, "%.*s", static_cast<int>(p - argStart), argStart);
 
-  int result = ':';
+  int result = REMOTE_UNKNOWN_HEADER;
   if (!header.empty() && header.size() <= HEADER_MAX) {
     if (header.back() == '?') {
       header.remove_suffix(1);
@@ -121,13 +121,13 @@ int RemoteReadCommand(char* text, int32_t* code, char* args, uint32_t flags) {
     int32_t found = header.empty() ? 0 : RemoteFindCode(header);
     if (found != 0) {
       *code = found;
-      result = '0';
-      const bool running = (flags & 2u) != 0;
-      const bool remote = (flags & 1u) != 0;
-      if (!running && !(found & REMOTE_NO_TEST)) result = 'R';
-      if (running && !(found & REMOTE_IN_TEST)) result = 'N';
-      if (!remote && !(found & REMOTE_LOCAL)) result = 'r';
-      if (remote && !(found & REMOTE_REMOTE)) result = 'l';
+      result = REMOTE_OK;
+      const bool running = (flags & FLAG_RUNNING) != 0;
+      const bool remote = (flags & FLAG_REMOTE) != 0;
+      if (!running && !(found & REMOTE_NO_TEST)) result = REMOTE_ONLY_IN_RUN;
+      if (running && !(found & REMOTE_IN_TEST)) result = REMOTE_NOT_IN_RUN;
+      if (!remote && !(found & REMOTE_LOCAL)) result = REMOTE_ONLY_REMOTE;
+      if (remote && !(found & REMOTE_REMOTE)) result = REMOTE_ONLY_LOCAL;
     }
   }
 

@@ -8,5 +8,5 @@ int CmVariableModif(ControllerContext*) { return 0; }
 int CmGetLcdvars(ControllerContext*) { return 1; }
 int CmGetLcdscreen(ControllerContext*) { return 1; }
 int CmMenuAction(ControllerContext* ctx, int key) {
-  return ctx->menu == TestModeFirstMenu(&CM_MODE) ? MenuActionClassic(ctx, key, 0, 0, 0) : 2;
+  return ctx->menu == TestModeFirstMenu(&CM_MODE) ? MenuActionClassic(ctx, key, MENU_NONE, MENU_NONE, MENU_NONE) : 2;
 }

@@ -8,5 +8,5 @@ int MfVariableModif(ControllerContext*) { return 0; }
 int MfGetLcdvars(ControllerContext*) { return 1; }
 int MfGetLcdscreen(ControllerContext*) { return 1; }
 int MfMenuAction(ControllerContext* ctx, int key) {
-  return ctx->menu == TestModeFirstMenu(&MF_MODE) ? MenuActionClassic(ctx, key, 0, 0, 0) : 2;
+  return ctx->menu == TestModeFirstMenu(&MF_MODE) ? MenuActionClassic(ctx, key, MENU_NONE, MENU_NONE, MENU_NONE) : 2;
 }

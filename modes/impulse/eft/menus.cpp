@@ -8,5 +8,5 @@ int EftVariableModif(ControllerContext*) { return 0; }
 int EftGetLcdvars(ControllerContext*) { return 1; }
 int EftGetLcdscreen(ControllerContext*) { return 1; }
 int EftMenuAction(ControllerContext* ctx, int key) {
-  return ctx->menu == TestModeFirstMenu(&EFT_MODE) ? MenuActionClassic(ctx, key, 0, 0, 0) : 2;
+  return ctx->menu == TestModeFirstMenu(&EFT_MODE) ? MenuActionClassic(ctx, key, MENU_NONE, MENU_NONE, MENU_NONE) : 2;
 }

@@ -9,5 +9,5 @@ int EsdGetLcdvars(ControllerContext*) { return 1; }
 int EsdGetLcdscreen(ControllerContext*) { return 1; }
 int EsdActualizeMenu(ControllerContext*) { return 1; }
 int EsdMenuAction(ControllerContext* ctx, int key) {
-  return ctx->menu == TestModeFirstMenu(&ESD_MODE) ? MenuActionClassic(ctx, key, 0, 0, 0) : 2;
+  return ctx->menu == TestModeFirstMenu(&ESD_MODE) ? MenuActionClassic(ctx, key, MENU_NONE, MENU_NONE, MENU_NONE) : 2;
 }

@@ -8,5 +8,5 @@ int SurgeVariableModif(ControllerContext*) { return 0; }
 int SurgeGetLcdvars(ControllerContext*) { return 1; }
 int SurgeGetLcdscreen(ControllerContext*) { return 1; }
 int SurgeMenuAction(ControllerContext* ctx, int key) {
-  return ctx->menu == TestModeFirstMenu(&SURGE_MODE) ? MenuActionClassic(ctx, key, 0, 0, 0) : 2;
+  return ctx->menu == TestModeFirstMenu(&SURGE_MODE) ? MenuActionClassic(ctx, key, MENU_NONE, MENU_NONE, MENU_NONE) : 2;
 }

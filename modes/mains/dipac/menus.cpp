@@ -8,5 +8,5 @@ int DipVariableModif(ControllerContext*) { return 0; }
 int DipGetLcdvars(ControllerContext*) { return 1; }
 int DipGetLcdscreen(ControllerContext*) { return 1; }
 int DipMenuAction(ControllerContext* ctx, int key) {
-  return ctx->menu == TestModeFirstMenu(&DIPAC_MODE) ? MenuActionClassic(ctx, key, 0, 0, 0) : 2;
+  return ctx->menu == TestModeFirstMenu(&DIPAC_MODE) ? MenuActionClassic(ctx, key, MENU_NONE, MENU_NONE, MENU_NONE) : 2;
 }

@@ -9,5 +9,5 @@ int DipDCGetLcdvars(ControllerContext*) { return 1; }
 int DipDCGetLcdscreen(ControllerContext*) { return 1; }
 int DipDCActualizeMenu(ControllerContext*) { return 1; }
 int DipDCMenuAction(ControllerContext* ctx, int key) {
-  return ctx->menu == TestModeFirstMenu(&DIPDC_MODE) ? MenuActionClassic(ctx, key, 0, 0, 0) : 2;
+  return ctx->menu == TestModeFirstMenu(&DIPDC_MODE) ? MenuActionClassic(ctx, key, MENU_NONE, MENU_NONE, MENU_NONE) : 2;
 }

@@ -9,5 +9,5 @@ int VarGetLcdvars(ControllerContext*) { return 1; }
 int VarGetLcdscreen(ControllerContext*) { return 1; }
 int VarActualizeMenu(ControllerContext*) { return 1; }
 int VarMenuAction(ControllerContext* ctx, int key) {
-  return ctx->menu == TestModeFirstMenu(&VAR_MODE) ? MenuActionClassic(ctx, key, 0, 0, 0) : 2;
+  return ctx->menu == TestModeFirstMenu(&VAR_MODE) ? MenuActionClassic(ctx, key, MENU_NONE, MENU_NONE, MENU_NONE) : 2;
 }

@@ -25,15 +25,15 @@ class GeneralTest : public doubles::Fixture {
 
 TEST_F(GeneralTest, FirstStartHasTheTableDefaults) {
   GetVariables();
-  EXPECT_STREQ(GeneralGetVariable(26)->text, "115200");
-  EXPECT_STREQ(GeneralGetVariable(60)->text, "yes");
-  EXPECT_EQ(GeneralGetVariable(62)->intValue, 50);
-  EXPECT_STREQ(GeneralGetVariable(4)->text, "Main");
-  EXPECT_STREQ(GeneralGetVariable(5)->text, "Variac");
-  EXPECT_STREQ(GeneralGetVariable(16)->text, "off");
-  EXPECT_EQ(GeneralGetVariable(13)->intValue, 5);
-  EXPECT_EQ(GeneralGetVariable(41)->intValue, 140);
-  EXPECT_EQ(GeneralGetVariable(19)->remoteId, 0x9801);
+  EXPECT_STREQ(GeneralGetVariable(SETTING_BAUDRATE)->text, "115200");
+  EXPECT_STREQ(GeneralGetVariable(SETTING_PROTOCOLS_ON)->text, "yes");
+  EXPECT_EQ(GeneralGetVariable(SETTING_PROTOCOLS_MAX)->intValue, 50);
+  EXPECT_STREQ(GeneralGetVariable(SETTING_POWER1_SOURCE)->text, "Main");
+  EXPECT_STREQ(GeneralGetVariable(SETTING_POWER2_SOURCE)->text, "Variac");
+  EXPECT_STREQ(GeneralGetVariable(SETTING_POWER_AUTO)->text, "off");
+  EXPECT_EQ(GeneralGetVariable(SETTING_VARIAC_OUTPUT)->intValue, 5);
+  EXPECT_EQ(GeneralGetVariable(SETTING_LOCAL_IP + 3)->intValue, 140);
+  EXPECT_EQ(GeneralGetVariable(SETTING_FAIL_ACTION)->remoteId, 0x9801);
   for (int id : {0, 64, 78, 99, -1}) EXPECT_EQ(GeneralGetVariable(id), nullptr) << id;
   for (int id = 1; id <= 63; ++id) {
     ASSERT_NE(GeneralGetVariable(id), nullptr) << id;
@@ -41,14 +41,14 @@ TEST_F(GeneralTest, FirstStartHasTheTableDefaults) {
     EXPECT_EQ(GeneralGetVariable(id)->visible, 1);
   }
   // Id 79 exists twice among the scratch records: the delay and the jump target.
-  Variable* delay = GeneralGetScratchVariable(79, 0);
-  Variable* jump = GeneralGetScratchVariable(79, 1);
+  Variable* delay = GeneralGetScratchVariable(SCRATCH_STEP_NUMBER, 0);
+  Variable* jump = GeneralGetScratchVariable(SCRATCH_STEP_NUMBER, 1);
   ASSERT_NE(delay, nullptr);
   ASSERT_NE(jump, nullptr);
   EXPECT_NE(delay, jump);
   EXPECT_EQ(delay->intValue, 10);
   EXPECT_EQ(jump->intValue, 1);
-  EXPECT_STREQ(GeneralGetScratchVariable(78, 0)->text, "No value");
+  EXPECT_STREQ(GeneralGetScratchVariable(SCRATCH_STEP_TEXT, 0)->text, "No value");
   uint8_t ip[4];
   GeneralGetIpCorvantix(ip);
   EXPECT_EQ(ip[0], 192);
@@ -82,19 +82,19 @@ TEST_F(GeneralTest, EveryFileIsWrittenWithOneLinePerId) {
 
 TEST_F(GeneralTest, ChangedSettingsComeBackAfterARestart) {
   GetVariables();
-  VariableSetValue(GeneralGetVariable(6), nullptr, 7, 0.0f);
-  VariableSetValue(GeneralGetVariable(24), "ACME Testing", 0, 0.0f);
-  VariableSetValue(GeneralGetVariable(32), "Deutsch", 0, 0.0f);
+  VariableSetValue(GeneralGetVariable(SETTING_CURRENT_LIMIT), nullptr, 7, 0.0f);
+  VariableSetValue(GeneralGetVariable(SETTING_COMPANY), "ACME Testing", 0, 0.0f);
+  VariableSetValue(GeneralGetVariable(SETTING_LANGUAGE), "Deutsch", 0, 0.0f);
   VariableSetValue(&doubles::MODE->vars[2], nullptr, 77, 0.0f);
   ASSERT_EQ(SetVariables(), 1);
   ResetVariables();
-  EXPECT_EQ(GeneralGetVariable(6)->intValue, 16);
+  EXPECT_EQ(GeneralGetVariable(SETTING_CURRENT_LIMIT)->intValue, 16);
   EXPECT_EQ(doubles::MODE->vars[2].intValue, 30);
   GetVariables();
-  EXPECT_EQ(GeneralGetVariable(6)->intValue, 7);
-  EXPECT_STREQ(GeneralGetVariable(6)->text, "7");
-  EXPECT_STREQ(GeneralGetVariable(24)->text, "ACME Testing");
-  EXPECT_STREQ(GeneralGetVariable(32)->text, "Deutsch");
+  EXPECT_EQ(GeneralGetVariable(SETTING_CURRENT_LIMIT)->intValue, 7);
+  EXPECT_STREQ(GeneralGetVariable(SETTING_CURRENT_LIMIT)->text, "7");
+  EXPECT_STREQ(GeneralGetVariable(SETTING_COMPANY)->text, "ACME Testing");
+  EXPECT_STREQ(GeneralGetVariable(SETTING_LANGUAGE)->text, "Deutsch");
   EXPECT_EQ(doubles::MODE->vars[2].intValue, 77);
 }
 
@@ -110,10 +110,10 @@ TEST_F(GeneralTest, AWrongLineIsRefusedAndRepairedAtTheNextSave) {
   for (int extra = 64; extra <= 70; ++extra) text += "1 49 1 1 8 0 3\n";  // lines past id 63 are ignored
   WriteFile("var/general", text);
   GetVariables();
-  EXPECT_STREQ(GeneralGetVariable(4)->text, "VS7");
-  EXPECT_STREQ(GeneralGetVariable(5)->text, "Variac");
-  EXPECT_EQ(GeneralGetVariable(6)->intValue, 9);
-  EXPECT_EQ(GeneralGetVariable(1)->intValue, 1);
+  EXPECT_STREQ(GeneralGetVariable(SETTING_POWER1_SOURCE)->text, "VS7");
+  EXPECT_STREQ(GeneralGetVariable(SETTING_POWER2_SOURCE)->text, "Variac");
+  EXPECT_EQ(GeneralGetVariable(SETTING_CURRENT_LIMIT)->intValue, 9);
+  EXPECT_EQ(GeneralGetVariable(SETTING_TEST_MODE)->intValue, 1);
   ASSERT_EQ(SetVariables(), 1);
   auto repaired = ReadLines("var/general");
   ASSERT_EQ(repaired.size(), 63u);
@@ -162,43 +162,43 @@ TEST_F(GeneralTest, AProcessKilledBetweenWriteAndRenameLeavesTheOldFile) {
 
 TEST_F(GeneralTest, APowerCutDuringTheWriteLeavesTheOldFileReadable) {
   GetVariables();
-  VariableSetValue(GeneralGetVariable(6), nullptr, 12, 0.0f);
+  VariableSetValue(GeneralGetVariable(SETTING_CURRENT_LIMIT), nullptr, 12, 0.0f);
   ASSERT_EQ(SetVariables(), 1);
   auto saved = ReadLines("var/general");
   // A cut in the middle of the next write leaves a part of the temporary file behind.
   WriteFile("var/general.tmp", "1 49 1 1 8 0 3\n2 51 1 0 0 0 US");
   GetVariables();
-  EXPECT_EQ(GeneralGetVariable(6)->intValue, 12);
-  EXPECT_EQ(GeneralGetVariable(1)->intValue, 1);
+  EXPECT_EQ(GeneralGetVariable(SETTING_CURRENT_LIMIT)->intValue, 12);
+  EXPECT_EQ(GeneralGetVariable(SETTING_TEST_MODE)->intValue, 1);
   // A write that cannot be completed leaves the old file as it was.
   unlink("var/general.tmp");
   mkdir("var/general.tmp", 0755);
-  VariableSetValue(GeneralGetVariable(6), nullptr, 3, 0.0f);
+  VariableSetValue(GeneralGetVariable(SETTING_CURRENT_LIMIT), nullptr, 3, 0.0f);
   EXPECT_EQ(GeneralExit(), 0);
   EXPECT_EQ(ReadLines("var/general"), saved);
   rmdir("var/general.tmp");
   // The next orderly stop replaces the old file in one move.
   ASSERT_EQ(SetVariables(), 1);
   GetVariables();
-  EXPECT_EQ(GeneralGetVariable(6)->intValue, 3);
+  EXPECT_EQ(GeneralGetVariable(SETTING_CURRENT_LIMIT)->intValue, 3);
 }
 
 TEST_F(GeneralTest, ResetsBringTheDefaultsBackInMemoryOnly) {
   GetVariables();
-  VariableSetValue(GeneralGetVariable(20), nullptr, 1234, 0.0f);
+  VariableSetValue(GeneralGetVariable(SETTING_VPEAK_MAX), nullptr, 1234, 0.0f);
   VariableSetValue(&doubles::MODE->vars[0], nullptr, 44, 0.0f);
   ASSERT_EQ(SetVariables(), 1);
   auto saved = ReadLines("var/general");
   ResetVariables();
-  EXPECT_EQ(GeneralGetVariable(20)->intValue, 9999);
+  EXPECT_EQ(GeneralGetVariable(SETTING_VPEAK_MAX)->intValue, 9999);
   EXPECT_EQ(doubles::MODE->vars[0].intValue, 5);
   EXPECT_EQ(ReadLines("var/general"), saved);  // the files keep the old values until the next orderly stop
 
-  VariableSetValue(GeneralGetVariable(20), nullptr, 1234, 0.0f);
-  VariableSetValue(GeneralGetVariable(25), "Someone", 0, 0.0f);
+  VariableSetValue(GeneralGetVariable(SETTING_VPEAK_MAX), nullptr, 1234, 0.0f);
+  VariableSetValue(GeneralGetVariable(SETTING_OPERATOR), "Someone", 0, 0.0f);
   EXPECT_EQ(ResetFactoryDefault(), 1);
-  EXPECT_EQ(GeneralGetVariable(20)->intValue, 9999);
-  EXPECT_STREQ(GeneralGetVariable(25)->text, "-");
+  EXPECT_EQ(GeneralGetVariable(SETTING_VPEAK_MAX)->intValue, 9999);
+  EXPECT_STREQ(GeneralGetVariable(SETTING_OPERATOR)->text, "-");
   EXPECT_EQ(doubles::MODE->vars[0].intValue, 5);
   EXPECT_EQ(ReadLines("var/general"), saved);
 }
@@ -265,7 +265,7 @@ TEST_F(GeneralTest, RemoteBindingOfTheGeneralCodes) {
 
 TEST_F(GeneralTest, Language) {
   EXPECT_EQ(GeneralGetLanguage(), 1);
-  VariableSetValue(GeneralGetVariable(32), "Espanol", 0, 0.0f);
+  VariableSetValue(GeneralGetVariable(SETTING_LANGUAGE), "Espanol", 0, 0.0f);
   EXPECT_EQ(GeneralGetLanguage(), 5);
 }
 

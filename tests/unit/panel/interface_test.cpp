@@ -44,7 +44,7 @@ TEST_F(InterfaceTest, PollingOrderAndSkipRule) {
     io.remote.assign(c.remote.begin(), c.remote.end());
     io.web.assign(c.web.begin(), c.web.end());
     io.remoteError = c.remoteError;
-    ctx.screen.topMessage = 0;
+    ctx.screen.topMessage = TOP_NONE;
     for (size_t i = 0; i < c.masks.size(); ++i) {
       io.panelStatus.assign(1, IDLE);
       int kind = InterfaceGetMessage(&ctx, c.masks[i]);
@@ -52,7 +52,7 @@ TEST_F(InterfaceTest, PollingOrderAndSkipRule) {
       EXPECT_EQ(kind, c.expected[i].second) << "poll " << i;
     }
     if (c.remoteError) {
-      EXPECT_EQ(ctx.screen.topMessage % 1000, 12);  // already shown when the menu was rebuilt
+      EXPECT_EQ(ctx.screen.topMessage % TOP_SHOWN, TOP_REMOTE_ERROR);  // already shown when the menu was rebuilt
     }
   }
 }
@@ -77,7 +77,7 @@ TEST_F(InterfaceTest, RemoteLineIsParsedAsItCame) {
   EXPECT_EQ(InterfaceGetMessage(&ctx, 4), 4);
   ASSERT_EQ(io.parsed.size(), 1u);
   EXPECT_EQ(io.parsed[0], "PO1 VS7");
-  EXPECT_EQ(INTERFACE_STR.request.result, '0');
+  EXPECT_EQ(INTERFACE_STR.request.result, REMOTE_OK);
   EXPECT_EQ(INTERFACE_STR.request.code, 0x1234);
 }
 
@@ -91,17 +91,17 @@ TEST_F(InterfaceTest, RemoteResultsAndRefusedCommands) {
     bool menuSent;
   };
   const Case cases[] = {
-      {0x9404, '0', 0, MESSAGE_REMOTE, '0', false},
-      {REMOTE_CODE_E, '0', 0, MESSAGE_REMOTE, '5', false},  // the error query answers the result before it
-      {0x9404, ':', 0, 0, ':', false},
-      {0x9404, 'N', FLAG_REMOTE, 0, 'N', true},  // in remote mode the menu is rebuilt and sent
+      {0x9404, REMOTE_OK, 0, MESSAGE_REMOTE, REMOTE_OK, false},
+      {REMOTE_CODE_E, REMOTE_OK, 0, MESSAGE_REMOTE, '5', false},  // the error query answers the result before it
+      {0x9404, REMOTE_UNKNOWN_HEADER, 0, 0, REMOTE_UNKNOWN_HEADER, false},
+      {0x9404, REMOTE_NOT_IN_RUN, FLAG_REMOTE, 0, REMOTE_NOT_IN_RUN, true},  // in remote mode the menu is rebuilt and sent
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.result);
     INTERFACE_STR.source = 0;
     INTERFACE_STR.request.result = '5';
     ctx.flags = c.flags;
-    ctx.screen.topMessage = 0;
+    ctx.screen.topMessage = TOP_NONE;
     io.remote = {"PO1 VS7"};
     io.remoteCode = c.code;
     io.remoteResult = c.result;
@@ -112,13 +112,13 @@ TEST_F(InterfaceTest, RemoteResultsAndRefusedCommands) {
       EXPECT_EQ(INTERFACE_STR.source, SOURCE_REMOTE);
       EXPECT_STREQ(INTERFACE_STR.buffer, "PO1 VS7");
       EXPECT_EQ(INTERFACE_STR.request.code, c.code);
-      EXPECT_EQ(ctx.screen.topMessage, 0);
+      EXPECT_EQ(ctx.screen.topMessage, TOP_NONE);
     } else {
       EXPECT_EQ(INTERFACE_STR.source, 0);
       EXPECT_EQ(INTERFACE_STR.kind, 0);
       EXPECT_STREQ(INTERFACE_STR.buffer, "");
       EXPECT_EQ(INTERFACE_STR.request.code, 0);
-      EXPECT_EQ(ctx.screen.topMessage % 1000, 12);  // already shown when the menu was rebuilt
+      EXPECT_EQ(ctx.screen.topMessage % TOP_SHOWN, TOP_REMOTE_ERROR);  // already shown when the menu was rebuilt
     }
     EXPECT_EQ(!io.panel.empty() && io.panel.front() == "e" && io.panel.back() == "f", c.menuSent);
   }

@@ -123,8 +123,8 @@ TEST_F(MenuTest, CommonPopupAnswers) {
     if (c.popupAfter != c.popup) {
       EXPECT_TRUE(WholeMenuSent()) << what;
     }
-    if (c.menuAfter == 4) {
-      EXPECT_EQ(GeneralGetVariable(13)->intValue, 200) << what;
+    if (c.menuAfter == MENU_POWER) {
+      EXPECT_EQ(GeneralGetVariable(SETTING_VARIAC_OUTPUT)->intValue, 200) << what;
     }
   }
 }
@@ -132,7 +132,9 @@ TEST_F(MenuTest, CommonPopupAnswers) {
 TEST_F(MenuTest, KeysThatActEverywhere) {
   // EUT power, shut-down and print act whatever is shown: no pop-up answers them (not even one that F1 or
   // RUN would close), the owner never sees them, and nothing is redrawn.
-  for (int popup : {0, 2, 12, 13, 29, 6, 0x1FE}) {
+  const std::initializer_list<int> popups = {POPUP_NONE,          POPUP_NO_USB,        POPUP_VS7_STARTING,
+                                             POPUP_VS7_NO_ANSWER, POPUP_FACTORY_RESET, POPUP_DELETE_SETUP, 0x1FE};
+  for (int popup : popups) {
     for (int key : {KEY_PWR1, KEY_PWR2, KEY_SHUTDOWN, KEY_PRINT}) {
       ctx.menu = 101;
       ctx.screen.popup = popup;
@@ -151,8 +153,8 @@ TEST_F(MenuTest, KeysThatActEverywhere) {
     }
   }
   // The setup list and the sequence list keep the print key for their own (general) key handler.
-  ctx.screen.popup = 0;
-  for (int menu : {10, 23}) {
+  ctx.screen.popup = POPUP_NONE;
+  for (int menu : {MENU_SETUP_LIST, MENU_SEQUENCE_LIST}) {
     ctx.menu = menu;
     EXPECT_EQ(MenuAction(&ctx, KEY_PRINT), 1);
     EXPECT_EQ(ctx.menu, menu);
@@ -160,14 +162,14 @@ TEST_F(MenuTest, KeysThatActEverywhere) {
 }
 
 TEST_F(MenuTest, ResetPopupRestoresTheDefaults) {
-  VariableSetValue(GeneralGetVariable(6), nullptr, 3, 0.0f);
+  VariableSetValue(GeneralGetVariable(SETTING_CURRENT_LIMIT), nullptr, 3, 0.0f);
   VariableSetValue(&doubles::MODE->vars[0], nullptr, 70, 0.0f);
   ctx.screen.page = 3;
   MenuAction(&ctx, KEY_F4);
-  ASSERT_EQ(ctx.screen.popup, 1);
+  ASSERT_EQ(ctx.screen.popup, POPUP_LOAD_DEFAULTS);
   MenuAction(&ctx, KEY_F1);
-  EXPECT_EQ(ctx.screen.popup, 0);
-  EXPECT_EQ(GeneralGetVariable(6)->intValue, 16);
+  EXPECT_EQ(ctx.screen.popup, POPUP_NONE);
+  EXPECT_EQ(GeneralGetVariable(SETTING_CURRENT_LIMIT)->intValue, 16);
   EXPECT_EQ(doubles::MODE->vars[0].intValue, 5);
 }
 
@@ -216,11 +218,11 @@ TEST_F(MenuTest, EnteringAnotherModesMenuEntersThatMode) {
   EXPECT_EQ(ctx.vs7AcAllowed, 1);
   EXPECT_EQ(InterfaceGetLed(LED_DIPS), '1');
   EXPECT_EQ(InterfaceGetLed(LED_EFT), '0');
-  ctx.menu = 4;  // a general menu keeps the mode
+  ctx.menu = MENU_POWER;  // a general menu keeps the mode
   GetMenuLcd(&ctx);
   EXPECT_EQ(ctx.testMode, 4);
   EXPECT_EQ(ctx.screen.page, 1);
-  EXPECT_EQ(ctx.screen.popup, 0);
+  EXPECT_EQ(ctx.screen.popup, POPUP_NONE);
 }
 
 TEST_F(MenuTest, LoadModeSetsTheFirstMenuAndCorrectsTheVs7Output) {
@@ -237,26 +239,26 @@ TEST_F(MenuTest, LoadModeSetsTheFirstMenuAndCorrectsTheVs7Output) {
   ctx.flags = FLAG_REMOTE;
   ctx.testMode = 2;
   LoadMode(&ctx);
-  EXPECT_EQ(ctx.menu, 18);
+  EXPECT_EQ(ctx.menu, MENU_REMOTE);
   ctx.testMode = 9;
-  ctx.menu = 5;
+  ctx.menu = MENU_POWER_ON_OFF;
   EXPECT_EQ(LoadMode(&ctx), 0);
-  EXPECT_EQ(ctx.menu, 5);
+  EXPECT_EQ(ctx.menu, MENU_POWER_ON_OFF);
 
   if (!doubles::ListPositionsWork()) GTEST_SKIP() << "needs the choice-list lookup of the parameter record";
   ctx.flags = 0;
-  VariableSetValue(GeneralGetVariable(4), "VS7", 0, 0.0f);
-  VariableSetValue(GeneralGetVariable(7), "DC", 0, 0.0f);
+  VariableSetValue(GeneralGetVariable(SETTING_POWER1_SOURCE), "VS7", 0, 0.0f);
+  VariableSetValue(GeneralGetVariable(SETTING_VS7_OUTPUT1), "DC", 0, 0.0f);
   ctx.testMode = 4;
-  ctx.screen.topMessage = 0;
+  ctx.screen.topMessage = TOP_NONE;
   LoadMode(&ctx);
-  EXPECT_STREQ(GeneralGetVariable(7)->text, "230V/50Hz");
-  EXPECT_EQ(ctx.screen.topMessage, 10);
-  VariableSetValue(GeneralGetVariable(5), "VS7", 0, 0.0f);
+  EXPECT_STREQ(GeneralGetVariable(SETTING_VS7_OUTPUT1)->text, "230V/50Hz");
+  EXPECT_EQ(ctx.screen.topMessage, TOP_AUTO_CORRECTION);
+  VariableSetValue(GeneralGetVariable(SETTING_POWER2_SOURCE), "VS7", 0, 0.0f);
   ctx.testMode = 5;
   LoadMode(&ctx);
-  EXPECT_STREQ(GeneralGetVariable(7)->text, "DC");
-  EXPECT_STREQ(GeneralGetVariable(8)->text, "DC");
+  EXPECT_STREQ(GeneralGetVariable(SETTING_VS7_OUTPUT1)->text, "DC");
+  EXPECT_STREQ(GeneralGetVariable(SETTING_VS7_OUTPUT2)->text, "DC");
 }
 
 TEST_F(MenuTest, VariacAdjustment) {
@@ -278,11 +280,11 @@ TEST_F(MenuTest, VariacAdjustment) {
     POWER.variacOutputVoltage = c.measured;
     POWER.input2Voltage = c.measured;
     BasisModuleLastState.stateWord = c.connected;
-    VariableSetIntValue(GeneralGetVariable(50), c.selection);
-    VariableSetValue(GeneralGetVariable(13), nullptr, c.target, 0.0f);
-    ctx.screen.popup = 11;
+    VariableSetIntValue(GeneralGetVariable(SETTING_VARIAC_SELECT), c.selection);
+    VariableSetValue(GeneralGetVariable(SETTING_VARIAC_OUTPUT), nullptr, c.target, 0.0f);
+    ctx.screen.popup = POPUP_SET_VARIAC;
     MenuAction(&ctx, KEY_F1);
-    EXPECT_EQ(ctx.screen.popup, 0);
+    EXPECT_EQ(ctx.screen.popup, POPUP_NONE);
     if (c.sent.empty()) {
       EXPECT_TRUE(SENT.empty()) << c.u1;
       continue;
@@ -328,17 +330,17 @@ TEST_F(MenuTest, InitLanguageLoadsEveryTableInOneLanguage) {
 TEST_F(MenuTest, TopLineMessageLivesOnePeriod) {
   TICKS = 1000;
   ctx.screen.topTick = 1000;
-  ctx.screen.topMessage = 12;
+  ctx.screen.topMessage = TOP_REMOTE_ERROR;
   ctx.flags = FLAG_RUNNING;
   GetTopInfo(&ctx);
-  EXPECT_EQ(ctx.screen.topMessage, 1012);
+  EXPECT_EQ(ctx.screen.topMessage, TOP_SHOWN + TOP_REMOTE_ERROR);
   EXPECT_STREQ(ctx.screen.topText, "REMOTE ERROR!");
   TICKS = 1299;
   GetTopInfo(&ctx);
-  EXPECT_EQ(ctx.screen.topMessage, 1012);
+  EXPECT_EQ(ctx.screen.topMessage, TOP_SHOWN + TOP_REMOTE_ERROR);
   TICKS = 1300;
   GetTopInfo(&ctx);
-  EXPECT_EQ(ctx.screen.topMessage, 0);
+  EXPECT_EQ(ctx.screen.topMessage, TOP_NONE);
   // Then the EUT item, again and again while the test runs.
   POWER.eutVoltage = 230;
   POWER.eutCurrent = 15;
@@ -373,7 +375,7 @@ TEST_F(MenuTest, TopLineRotationByPowerState) {
   for (const Case& c : cases) {
     POWER.activeInput = c.activeInput;
     ctx.screen.topTick = 0;
-    ctx.screen.topMessage = 0;
+    ctx.screen.topMessage = TOP_NONE;
     for (size_t p = 0; p < c.periods.size(); ++p) {
       // Twice in each period: the item holds for the whole period.
       for (uint32_t offset : {0u, 299u}) {

@@ -33,10 +33,10 @@ class RemoteDispatch : public CoreRoot {
     ControllerConnectLayers();
     LogReInit();
     ctx = ControllerContext{};
-    ctx.menu = 1;
+    ctx.menu = MENU_TEST;
     RemoteResetDescriptions();
     req = RemoteRequest{};
-    req.result = '0';
+    req.result = REMOTE_OK;
   }
 
   // Parses a line as the message polling does (flags of the context), then leaves the request ready.
@@ -49,12 +49,12 @@ class RemoteDispatch : public CoreRoot {
     return parsed;
   }
   int GenCon(const std::string& line) {
-    EXPECT_EQ(Parse(line), '0') << line;
+    EXPECT_EQ(Parse(line), REMOTE_OK) << line;
     req.answer[0] = '\0';
     return RemoteGenCon(&ctx, &req);
   }
   int Global(const std::string& line) {
-    EXPECT_EQ(Parse(line), '0') << line;
+    EXPECT_EQ(Parse(line), REMOTE_OK) << line;
     req.answer[0] = '\0';
     return RemoteGlobal(&ctx, &req);
   }
@@ -62,12 +62,12 @@ class RemoteDispatch : public CoreRoot {
 
 TEST_F(RemoteDispatch, RemoteModeOnAndOff) {
   ctx.flags = 0;
-  EXPECT_EQ(GenCon("REN"), '0');
+  EXPECT_EQ(GenCon("REN"), REMOTE_OK);
   EXPECT_EQ(ctx.flags & FLAG_REMOTE, FLAG_REMOTE);
-  EXPECT_EQ(ctx.menu, 18);
-  EXPECT_EQ(GenCon("GTL"), '0');
+  EXPECT_EQ(ctx.menu, MENU_REMOTE);
+  EXPECT_EQ(GenCon("GTL"), REMOTE_OK);
   EXPECT_EQ(ctx.flags & FLAG_REMOTE, 0u);
-  EXPECT_EQ(ctx.menu, 1);
+  EXPECT_EQ(ctx.menu, MENU_TEST);
   EXPECT_STREQ(req.answer, "");
 }
 
@@ -75,14 +75,14 @@ TEST_F(RemoteDispatch, ErrorQueryAnswersTheLastResultOnce) {
   ctx.flags = FLAG_REMOTE;
   // Before any other command the result is "0", never an empty answer.
   req.result = 0;
-  EXPECT_EQ(GenCon("E?"), '0');
+  EXPECT_EQ(GenCon("E?"), REMOTE_OK);
   EXPECT_STREQ(req.answer, "0");
-  ASSERT_EQ(Parse("LV"), 'R');  // refused by the parser: the caller keeps the parse result
-  req.result = 'R';
-  EXPECT_EQ(GenCon("E?"), '0');
+  ASSERT_EQ(Parse("LV"), REMOTE_ONLY_IN_RUN);  // refused by the parser: the caller keeps the parse result
+  req.result = REMOTE_ONLY_IN_RUN;
+  EXPECT_EQ(GenCon("E?"), REMOTE_OK);
   EXPECT_STREQ(req.answer, "R");
-  EXPECT_EQ(req.result, '0');
-  EXPECT_EQ(GenCon("E?"), '0');
+  EXPECT_EQ(req.result, REMOTE_OK);
+  EXPECT_EQ(GenCon("E?"), REMOTE_OK);
   EXPECT_STREQ(req.answer, "0");
 }
 
@@ -104,11 +104,11 @@ TEST_F(RemoteDispatch, PowerAndVariacArgumentsMustBeNumbers) {
   ctx.flags = FLAG_REMOTE;
   for (const char* line : {"PON abc", "PON", "PON 1.5", "PON 1x", "PON 5", "PON -1", "PON 99999999999",
                            "PSV abc", "PSV -5", "PSV", "PSV 12 V"}) {
-    EXPECT_EQ(GenCon(line), '3') << line;
+    EXPECT_EQ(GenCon(line), REMOTE_INVALID_ARGUMENT) << line;
     EXPECT_STREQ(req.answer, "") << line;
   }
   // EUT power is off: "PON?" answers 0.
-  EXPECT_EQ(GenCon("PON?"), '0');
+  EXPECT_EQ(GenCon("PON?"), REMOTE_OK);
   EXPECT_STREQ(req.answer, "0");
 }
 
@@ -141,9 +141,9 @@ TEST_F(RemoteDispatch, IdentityQueries) {
     int result;
     const char* answer;
   } cases[] = {
-      {"ID?", '0', "NEB-7200 1.47"}, {"idn?", '0', "NEB-7200 1.47"}, {"SIN?", '0', "1234"},
-      {"FID?", '0', "Lab unit A"},   {"ID", '1', ""},                 {"SIN", '1', ""},
-      {"FID 1", '1', ""},
+      {"ID?", REMOTE_OK, "NEB-7200 1.47"}, {"idn?", REMOTE_OK, "NEB-7200 1.47"}, {"SIN?", REMOTE_OK, "1234"},
+      {"FID?", REMOTE_OK, "Lab unit A"},   {"ID", REMOTE_COMMAND_ERROR, ""},                 {"SIN", REMOTE_COMMAND_ERROR, ""},
+      {"FID 1", REMOTE_COMMAND_ERROR, ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Global(c.line), c.result) << c.line;
@@ -153,12 +153,12 @@ TEST_F(RemoteDispatch, IdentityQueries) {
 
 TEST_F(RemoteDispatch, TestModeSelection) {
   ctx.flags = FLAG_REMOTE;
-  EXPECT_EQ(Global("TST SURGE"), '0');
+  EXPECT_EQ(Global("TST SURGE"), REMOTE_OK);
   EXPECT_EQ(ctx.testMode, 3);
-  EXPECT_EQ(ctx.menu, 18);
-  EXPECT_EQ(Global("TST?"), '0');
+  EXPECT_EQ(ctx.menu, MENU_REMOTE);
+  EXPECT_EQ(Global("TST?"), REMOTE_OK);
   EXPECT_STREQ(req.answer, "surge");
-  EXPECT_EQ(Global("TST nothing"), '3');
+  EXPECT_EQ(Global("TST nothing"), REMOTE_INVALID_ARGUMENT);
   EXPECT_EQ(ctx.testMode, 3);
 }
 
@@ -168,13 +168,13 @@ TEST_F(RemoteDispatch, MeasurementsOutsideARunAndFailures) {
   struct Case {
     const char* line;
     int result;
-  } cases[] = {{"M", '0'}, {"ST?", '0'}, {"LN", '0'}, {"V", '0'}, {"I?", '0'}, {"VPK", '0'}};
+  } cases[] = {{"M", REMOTE_OK}, {"ST?", REMOTE_OK}, {"LN", REMOTE_OK}, {"V", REMOTE_OK}, {"I?", REMOTE_OK}, {"VPK", REMOTE_OK}};
   for (const Case& c : cases) {
-    ASSERT_EQ(Parse(c.line), '0') << c.line;
-    ctx.screen.topMessage = 0;
+    ASSERT_EQ(Parse(c.line), REMOTE_OK) << c.line;
+    ctx.screen.topMessage = TOP_NONE;
     EXPECT_EQ(RemoteCommand(&ctx, &req, 7), c.result) << c.line;
     EXPECT_EQ(req.result, c.result);
-    EXPECT_EQ(ctx.screen.topMessage, 0) << c.line;
+    EXPECT_EQ(ctx.screen.topMessage, TOP_NONE) << c.line;
   }
   // A command that answers only during a run, and a parameter the current mode does not know.
   ctx.testMode = 0;
@@ -182,10 +182,10 @@ TEST_F(RemoteDispatch, MeasurementsOutsideARunAndFailures) {
     ctx.flags = FLAG_REMOTE | FLAG_RUNNING;
     Parse(line);
     ctx.flags = FLAG_REMOTE;
-    ctx.screen.topMessage = 0;
-    EXPECT_EQ(RemoteCommand(&ctx, &req, 7), '1') << line;
-    EXPECT_EQ(req.result, '1');
-    EXPECT_EQ(ctx.screen.topMessage % 1000, 12);  // the menu rebuilt in remote mode already shows it
+    ctx.screen.topMessage = TOP_NONE;
+    EXPECT_EQ(RemoteCommand(&ctx, &req, 7), REMOTE_COMMAND_ERROR) << line;
+    EXPECT_EQ(req.result, REMOTE_COMMAND_ERROR);
+    EXPECT_EQ(ctx.screen.topMessage % TOP_SHOWN, TOP_REMOTE_ERROR);  // the menu rebuilt in remote mode already shows it
     char ring[REMOTE_RING_WIDTH];
     RemoteGetDescription(0, ring);
     EXPECT_STREQ(ring + 19, "Command error      ") << line;
@@ -244,7 +244,7 @@ class RemoteParameters : public RemoteDispatch {
     char text[REMOTE_TEXT_SIZE];
     Format(text, sizeof text, "%s", line.c_str());
     int32_t code = 0;
-    EXPECT_EQ(RemoteReadCommand(text, &code, req.argument, FLAG_REMOTE), '0') << line;
+    EXPECT_EQ(RemoteReadCommand(text, &code, req.argument, FLAG_REMOTE), REMOTE_OK) << line;
     req.code = code;
     return RemoteCommand(&ctx, &req, 7);
   }
@@ -257,24 +257,24 @@ TEST_F(RemoteParameters, SetAndQueryThroughTheCurrentMode) {
     const char* number;  // the number record's text afterwards
     const char* choice;  // the choice record's text afterwards
   } cases[] = {
-      {"VNOM 230", '0', "230.00", "One"},
-      {"VNOM abc", '3', "230.00", "One"},    // junk never stands for a number
-      {"VNOM 12abc", '3', "230.00", "One"},
-      {"VNOM 1,5", '3', "230.00", "One"},
-      {"VNOM 1.5", '0', "1.50", "One"},
-      {"VNOM", '0', "0.00", "One"},          // an empty argument sets 0 on a number
-      {"MO 0", '0', "0.00", "One"},          // one digit: the list entry at digit + 1
-      {"MO 4", '0', "0.00", "Five"},
-      {"MO 5", '3', "0.00", "Five"},         // "5" is taken as text and is no entry
-      {"MO three", '0', "0.00", "Three"},
-      {"MO", '3', "0.00", "Three"},          // empty on a choice is "-", which the list refuses
+      {"VNOM 230", REMOTE_OK, "230.00", "One"},
+      {"VNOM abc", REMOTE_INVALID_ARGUMENT, "230.00", "One"},    // junk never stands for a number
+      {"VNOM 12abc", REMOTE_INVALID_ARGUMENT, "230.00", "One"},
+      {"VNOM 1,5", REMOTE_INVALID_ARGUMENT, "230.00", "One"},
+      {"VNOM 1.5", REMOTE_OK, "1.50", "One"},
+      {"VNOM", REMOTE_OK, "0.00", "One"},          // an empty argument sets 0 on a number
+      {"MO 0", REMOTE_OK, "0.00", "One"},          // one digit: the list entry at digit + 1
+      {"MO 4", REMOTE_OK, "0.00", "Five"},
+      {"MO 5", REMOTE_INVALID_ARGUMENT, "0.00", "Five"},         // "5" is taken as text and is no entry
+      {"MO three", REMOTE_OK, "0.00", "Three"},
+      {"MO", REMOTE_INVALID_ARGUMENT, "0.00", "Three"},          // empty on a choice is "-", which the list refuses
   };
   for (const Case& c : cases) {
     RULES_RUN.clear();
     EXPECT_EQ(Command(c.line), c.result) << c.line;
     EXPECT_STREQ(TEST_NUMBER.text, c.number) << c.line;
     EXPECT_STREQ(TEST_CHOICE.text, c.choice) << c.line;
-    if (c.result == '0') {
+    if (c.result == REMOTE_OK) {
       EXPECT_EQ(RULES_RUN.size(), 1u) << c.line;
       EXPECT_EQ(ctx.fields.changedId, c.line[0] == 'V' ? 502 : 503) << c.line;
     } else {
@@ -285,21 +285,21 @@ TEST_F(RemoteParameters, SetAndQueryThroughTheCurrentMode) {
 
   // A query answers the value; nothing is set and no rule runs.
   RULES_RUN.clear();
-  EXPECT_EQ(Command("VNOM?"), '0');
+  EXPECT_EQ(Command("VNOM?"), REMOTE_OK);
   EXPECT_TRUE(RULES_RUN.empty());
 
   // A code the mode does not bind, and a mode outside the table.
-  EXPECT_EQ(Command("SYM 1"), '1');
+  EXPECT_EQ(Command("SYM 1"), REMOTE_COMMAND_ERROR);
   ctx.testMode = 0;
-  EXPECT_EQ(Command("VNOM 5"), '1');
+  EXPECT_EQ(Command("VNOM 5"), REMOTE_COMMAND_ERROR);
 }
 
 TEST_F(RemoteParameters, GeneralSettingsThroughTheirBinding) {
   ASSERT_EQ(GeneralInitVars(), 1);
-  EXPECT_EQ(Command("OPNA Jane Doe"), '0');
-  EXPECT_STREQ(GeneralGetVariable(25)->text, "Jane Doe");
+  EXPECT_EQ(Command("OPNA Jane Doe"), REMOTE_OK);
+  EXPECT_STREQ(GeneralGetVariable(SETTING_OPERATOR)->text, "Jane Doe");
   EXPECT_EQ(ctx.fields.changedId, 25);
-  EXPECT_EQ(Command("POCL abc"), '3');
+  EXPECT_EQ(Command("POCL abc"), REMOTE_INVALID_ARGUMENT);
 }
 
 int LastPulse(int32_t* voltage, int32_t* current) {
@@ -309,11 +309,11 @@ int LastPulse(int32_t* voltage, int32_t* current) {
 }
 
 TEST_F(RemoteParameters, PulsePeaksComeFromTheRowThatMeasuresThem) {
-  EXPECT_EQ(Command("VPK"), '0');
+  EXPECT_EQ(Command("VPK"), REMOTE_OK);
   EXPECT_STREQ(req.answer, "0");  // the surge row has measured no pulse yet
   rows[2].lastPulsePeaks = LastPulse;
   for (auto [line, answer] : {std::pair{"VPK", "-2150"}, std::pair{"IPK", "37"}}) {
-    EXPECT_EQ(Command(line), '0') << line;  // answered whatever the current mode (5 here)
+    EXPECT_EQ(Command(line), REMOTE_OK) << line;  // answered whatever the current mode (5 here)
     EXPECT_STREQ(req.answer, answer) << line;
   }
 }

@@ -276,9 +276,9 @@ TEST_F(RemoteLink, AnswerEntersTheRingExceptForE) {
 
 TEST_F(RemoteLink, InitTakesThePortSettings) {
   ASSERT_EQ(GeneralInitVars(), 1);
-  ASSERT_EQ(VariableSetValue(GeneralGetVariable(26), "9600", 0, 0.0f), 1);
-  ASSERT_EQ(VariableSetValue(GeneralGetVariable(27), "CR+LF", 0, 0.0f), 1);
-  ASSERT_EQ(VariableSetValue(GeneralGetVariable(30), "2", 0, 0.0f), 1);
+  ASSERT_EQ(VariableSetValue(GeneralGetVariable(SETTING_BAUDRATE), "9600", 0, 0.0f), 1);
+  ASSERT_EQ(VariableSetValue(GeneralGetVariable(SETTING_EOS), "CR+LF", 0, 0.0f), 1);
+  ASSERT_EQ(VariableSetValue(GeneralGetVariable(SETTING_STOP_BITS), "2", 0, 0.0f), 1);
   REMOTE_INTERN.count = 12;
   EXPECT_EQ(RemoteInit(), 1);
   EXPECT_EQ(REMOTE_INTERN.firstTerminator, '\n');
@@ -289,7 +289,7 @@ TEST_F(RemoteLink, InitTakesThePortSettings) {
   ASSERT_EQ(tcgetattr(pty.slave, &t), 0);
   EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B9600));
   EXPECT_TRUE(t.c_cflag & CSTOPB);
-  ASSERT_EQ(VariableSetValue(GeneralGetVariable(27), "LF", 0, 0.0f), 1);
+  ASSERT_EQ(VariableSetValue(GeneralGetVariable(SETTING_EOS), "LF", 0, 0.0f), 1);
   RemoteInit();
   EXPECT_EQ(REMOTE_INTERN.firstTerminator, '\n');
   EXPECT_EQ(REMOTE_INTERN.secondTerminator, 0);

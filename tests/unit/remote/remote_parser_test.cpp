@@ -85,17 +85,17 @@ TEST_F(RemoteParser, HeadersAndArguments) {
     int32_t code;
     const char* args;
   } cases[] = {
-      {"idn?", '0', 0xF103, "?"},
-      {"RADS 12.5", 'r', 0x921C, "12.5"},
-      {"VNOMAX 1", ':', 0, "1"},
-      {"?", ':', 0, "?"},
-      {"", ':', 0, ""},
-      {"   \t ", ':', 0, ""},
-      {"STRT?", 'r', 0x9602, "?"},
-      {"STRT? trailing words", 'r', 0x9602, "?"},
-      {"  vnom \t 230 V\r\nrest", 'r', 0x9201, "230 V"},
-      {"NOPE 1", ':', 0, "1"},
-      {"REN", '0', 0xA605, ""},
+      {"idn?", REMOTE_OK, 0xF103, "?"},
+      {"RADS 12.5", REMOTE_ONLY_REMOTE, 0x921C, "12.5"},
+      {"VNOMAX 1", REMOTE_UNKNOWN_HEADER, 0, "1"},
+      {"?", REMOTE_UNKNOWN_HEADER, 0, "?"},
+      {"", REMOTE_UNKNOWN_HEADER, 0, ""},
+      {"   \t ", REMOTE_UNKNOWN_HEADER, 0, ""},
+      {"STRT?", REMOTE_ONLY_REMOTE, 0x9602, "?"},
+      {"STRT? trailing words", REMOTE_ONLY_REMOTE, 0x9602, "?"},
+      {"  vnom \t 230 V\r\nrest", REMOTE_ONLY_REMOTE, 0x9201, "230 V"},
+      {"NOPE 1", REMOTE_UNKNOWN_HEADER, 0, "1"},
+      {"REN", REMOTE_OK, 0xA605, ""},
   };
   for (const auto& c : cases) {
     Parsed p = Parse(c.line, 0);
@@ -103,10 +103,10 @@ TEST_F(RemoteParser, HeadersAndArguments) {
     EXPECT_EQ(p.code, c.code) << c.line;
     EXPECT_EQ(p.args, c.args) << c.line;
   }
-  EXPECT_EQ(Parse("REN", 1).result, 'l');
-  EXPECT_EQ(Parse("STOP", 1).result, 'R');
-  EXPECT_EQ(Parse("STOP", 3).result, '0');
-  EXPECT_EQ(Parse("STRT", 3).result, 'N');
+  EXPECT_EQ(Parse("REN", 1).result, REMOTE_ONLY_LOCAL);
+  EXPECT_EQ(Parse("STOP", 1).result, REMOTE_ONLY_IN_RUN);
+  EXPECT_EQ(Parse("STOP", 3).result, REMOTE_OK);
+  EXPECT_EQ(Parse("STRT", 3).result, REMOTE_NOT_IN_RUN);
   EXPECT_EQ(RemoteGetCommandString(0x9999), nullptr);
 }
 
@@ -118,7 +118,7 @@ TEST_F(RemoteParser, OverlongLineIsBounded) {
   text[sizeof text - 1] = '\0';
   char args[REMOTE_TEXT_SIZE];
   int32_t code = 0;
-  EXPECT_EQ(RemoteReadCommand(text, &code, args, 1), '0');
+  EXPECT_EQ(RemoteReadCommand(text, &code, args, 1), REMOTE_OK);
   EXPECT_EQ(strlen(args), 999u - 5u);
 }
 
@@ -143,7 +143,7 @@ TEST_F(RemoteParser, RingLines) {
   RemoteSetDescription("123456789012345678901234567890", REMOTE_ANSWER);
   RemoteGetDescription(0, line);
   EXPECT_STREQ(line, "09H05:ID?          123456789012345678 ");
-  RemoteSetDescription(nullptr, '3');
+  RemoteSetDescription(nullptr, REMOTE_INVALID_ARGUMENT);
   RemoteGetDescription(0, line);
   EXPECT_STREQ(line, "09H05:ID?          Invalid argument   ");
 }
