@@ -272,6 +272,14 @@ int GeneralInit() {
 
 int GeneralExit() { return SettingsFileWrite("general", 1, GENERAL_SETTINGS, GeneralGetVariable); }
 
+int ModeSettingsRead(const TestModeOperations* ops) {
+  return SettingsFileRead(ops->fileWord, TestModeFirstId(ops), ops->fileLines, ops->getVariable);
+}
+
+int ModeSettingsWrite(const TestModeOperations* ops) {
+  return SettingsFileWrite(ops->fileWord, TestModeFirstId(ops), ops->fileLines, ops->getVariable);
+}
+
 int GetVariables() {
   GeneralInit();
   for (int mode = 1; mode <= TEST_MODE_COUNT; ++mode) {
@@ -281,7 +289,7 @@ int GetVariables() {
       continue;
     }
     ops->initVars();
-    SettingsFileRead(ops->fileWord, TestModeFirstId(ops), ops->fileLines, ops->getVariable);
+    ModeSettingsRead(ops);
   }
   return 1;
 }
@@ -293,7 +301,7 @@ int SetVariables() {
     if (ops->exit != nullptr)
       ops->exit();
     else
-      SettingsFileWrite(ops->fileWord, TestModeFirstId(ops), ops->fileLines, ops->getVariable);
+      ModeSettingsWrite(ops);
   }
   return 1;
 }

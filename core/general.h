@@ -129,3 +129,8 @@ int SettingsFileRead(const char* word, int firstId, int lines, SettingsLookup lo
 // file of the same folder and renames it over the old one, so a power cut leaves the old or the new file.
 // Returns 1, or 0 when the file could not be written (the old file is then left as it was).
 int SettingsFileWrite(const char* word, int firstId, int lines, SettingsLookup lookup);
+
+struct TestModeOperations;
+// A test mode's settings file "var/<file word>" read into, or written from, its parameter table.
+int ModeSettingsRead(const TestModeOperations* ops);
+int ModeSettingsWrite(const TestModeOperations* ops);

@@ -13,12 +13,11 @@ int EsdTestVariable(int) { return 0; }
 // The mode's own settings file, read and written with the rules of the settings pass.
 int EsdInit() {
   EsdInitVars();
-  SettingsFileRead(ESD_MODE.fileWord, TestModeFirstId(&ESD_MODE), ESD_MODE.fileLines, EsdGetVariable);
-  return 1;
+  return ModeSettingsRead(&ESD_MODE);
 }
 
 int EsdExit() {
-  return SettingsFileWrite(ESD_MODE.fileWord, TestModeFirstId(&ESD_MODE), ESD_MODE.fileLines, EsdGetVariable);
+  return ModeSettingsWrite(&ESD_MODE);
 }
 
 const TestModeOperations ESD_MODE = {

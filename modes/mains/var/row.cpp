@@ -13,12 +13,11 @@ int VarTestVariable(int) { return 0; }
 // The mode's own settings file, read and written with the rules of the settings pass.
 int VarInit() {
   VarInitVars();
-  SettingsFileRead(VAR_MODE.fileWord, TestModeFirstId(&VAR_MODE), VAR_MODE.fileLines, VarGetVariable);
-  return 1;
+  return ModeSettingsRead(&VAR_MODE);
 }
 
 int VarExit() {
-  return SettingsFileWrite(VAR_MODE.fileWord, TestModeFirstId(&VAR_MODE), VAR_MODE.fileLines, VarGetVariable);
+  return ModeSettingsWrite(&VAR_MODE);
 }
 
 const TestModeOperations VAR_MODE = {
