@@ -34,7 +34,6 @@ void ControllerConnectLayers() {
   MENU_CALLS.factoryReset = ControllerFactoryReset;
 
   REMOTE_CALLS.run = Run;
-  REMOTE_CALLS.end = EndNEBM7200;
 }
 
 int ControllerFactoryReset(ControllerContext*) {

@@ -1,5 +1,5 @@
 // Entry point of the controller daemon: platform check, highest priority, fork into the background,
-// start-up and the endless main loop.
+// start-up, the main loop until a stop is requested, and the orderly end.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "controller/process.h"
+#include "core/stop.h"
 #include "platform/platform.h"
 
 namespace {
@@ -45,10 +46,13 @@ int main() {
   }
   if (pid > 0) return 0;
 
+  StopOnSignals();
   ControllerContext ctx;
   ProcessContextInit(&ctx);
   InitNEBM7200(&ctx);
   MainLoopDeadlines deadlines{};
   MainLoopArm(&deadlines, PlatformTicks());
-  for (;;) MainLoopPass(&ctx, &deadlines);
+  while (!StopRequested()) MainLoopPass(&ctx, &deadlines);
+  EndNEBM7200(&ctx);
+  return 0;
 }

@@ -2,6 +2,7 @@
 #include "panel/wait.h"
 
 #include "bus/link.h"
+#include "core/stop.h"
 #include "core/storage.h"
 #include "panel/interface.h"
 #include "panel/popup.h"
@@ -20,6 +21,7 @@ int KeptStep(int (*step)(ControllerContext*), ControllerContext* ctx, unsigned k
 
 int OperatorWait(ControllerContext* ctx, unsigned keeps, int sourceMask, const int* keys, int count) {
   for (;;) {
+    if (StopRequested()) return 0;
     uint32_t waited = BUS_WAITED_EXCHANGES;
     if (!KeptStep(OPERATOR_WAIT_STEPS.emergencyStop, ctx, keeps, WAIT_KEEPS_EMERGENCY_STOP)) return 0;
     if (!KeptStep(OPERATOR_WAIT_STEPS.supervision, ctx, keeps, WAIT_KEEPS_SUPERVISION)) return 0;

@@ -1,8 +1,8 @@
 // The operator wait: every loop that waits for the operator's answer to a pop-up runs through it. Inside
 // the wait the message sources are polled and the bus idle pass keeps the loop from spinning; the caller
 // says what else keeps running (the emergency-stop check, the EUT power supervision), and the layers that
-// own those steps hand them down at start-up. A wait ends on one of the caller's keys, or when a kept step
-// asks it to end.
+// own those steps hand them down at start-up. A wait ends on one of the caller's keys, when a kept step
+// asks it to end, or when the controller is to stop.
 #pragma once
 
 #include "core/context.h"
@@ -24,7 +24,7 @@ extern OperatorWaitSteps OPERATOR_WAIT_STEPS;
 
 // Polls the message sources of sourceMask (MessageSource bits) until a key of keys (KeyCode values, count
 // of them) arrives; other keys are dropped so that they do not act once the pop-up is gone. Returns the
-// key, or 0 when a kept step ended the wait.
+// key, or 0 when a kept step ended the wait or a stop of the controller was requested.
 int OperatorWait(ControllerContext* ctx, unsigned keeps, int sourceMask, const int* keys, int count);
 
 // The disk-space warning: when either flash is short of space, pop-up 39 until the operator presses F1.

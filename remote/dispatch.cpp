@@ -16,6 +16,7 @@
 #include "core/general.h"
 #include "panel/interface.h"
 #include "core/log.h"
+#include "core/stop.h"
 #include "panel/menu.h"
 #include "core/variable.h"
 #include "remote/global.h"
@@ -193,9 +194,10 @@ int RemoteGenCon(ControllerContext* ctx, RemoteRequest* r) {
   if (strcmp(name, "PON") == 0) return PowerOn(r);
   if (strcmp(name, "PSV") == 0) return PowerVariac(ctx, r);
   if (strcmp(name, "KILL") == 0) {
+    // The main loop ends the program in order after this pass, as on SIGTERM.
     Log("Remote KILL: controller program stopped", 1);
-    REMOTE_CALLS.end(ctx);
-    exit(0);
+    StopRequest();
+    return REMOTE_OK;
   }
   if (strcmp(name, "AUX") == 0) return ECMCommand(r->argument) ? REMOTE_OK : REMOTE_INVALID_ARGUMENT;
   if (strcmp(name, "E") == 0) {
@@ -218,7 +220,7 @@ int NotConnected(ControllerContext*) {
 
 }  // namespace
 
-RemoteCalls REMOTE_CALLS = {.run = NotConnected, .end = NotConnected};
+RemoteCalls REMOTE_CALLS = {.run = NotConnected};
 
 int RemoteCommand(ControllerContext* ctx, RemoteRequest* r, int outputMask) {
   r->answer[0] = '\0';

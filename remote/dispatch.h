@@ -10,7 +10,6 @@ struct RemoteRequest;
 // (ControllerConnectLayers); until then stand-ins that do nothing and report failure.
 struct RemoteCalls {
   int (*run)(ControllerContext* ctx);  // "STRT": one whole test
-  int (*end)(ControllerContext* ctx);  // "KILL": the orderly stop of the controller
 };
 extern RemoteCalls REMOTE_CALLS;
 
@@ -18,7 +17,7 @@ extern RemoteCalls REMOTE_CALLS;
 // mode the current menu is rebuilt and sent to outputMask afterwards. Returns the RemoteErrorCode
 // character, also left in the request's result.
 int RemoteCommand(ControllerContext* ctx, RemoteRequest* request, int outputMask);
-// The control commands (group 0x600); may write the answer text. "KILL" does not return.
+// The control commands (group 0x600); may write the answer text. "KILL" requests the orderly stop.
 int RemoteGenCon(ControllerContext* ctx, RemoteRequest* request);
 
 // A remote argument read as a whole decimal integer (blanks around it allowed); 0 when it is not one or

@@ -9,11 +9,13 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/support.h"
+#include "tests/system/remote_pc.h"
 
 using namespace nebtest;
 using std::chrono::seconds;
@@ -29,6 +31,13 @@ struct Launch {
   pid_t controllerGroup = 0;
   pid_t httpd = 0;
 };
+
+// The index of the last line holding text, or -1.
+int LastLine(const std::vector<std::string>& lines, const std::string& text) {
+  for (size_t i = lines.size(); i-- > 0;)
+    if (lines[i].find(text) != std::string::npos) return static_cast<int>(i);
+  return -1;
+}
 
 class RunScript : public ::testing::Test {
  protected:
@@ -49,12 +58,15 @@ class RunScript : public ::testing::Test {
   bool Up(Launch* l, int* actionLinesBefore) {
     bool up = WaitFor(
         [&] {
+          // An orderly stop archives the log, so the new start is the last "Start" of the live log, with
+          // no "Stop" after it; the busybox record, never archived, shows the new start-up's applets.
           auto action = ReadLines(unit.At("yaffs/home/log/action"));
           auto record = unit.RecordLines();
-          int start = FindLine(action, "] Start", *actionLinesBefore);
+          int start = LastLine(action, "] Start");
           int scsi = FindLine(record, "insmod modules/scsi_wait_scan.ko", recordBefore);
           std::string page;
-          return start >= 0 && FindLine(action, "] Initialize", start) > start && scsi >= 0 &&
+          return start >= 0 && FindLine(action, "] Initialize", start) > start &&
+                 FindLine(action, "] Stop", start) < 0 && scsi >= 0 &&
                  FindLine(record, "insmod modules/ohci-hcd.ko", scsi) > scsi &&
                  HttpGet(unit.HttpPort(), "/", &page);
         },
@@ -166,4 +178,46 @@ TEST_F(RunScript, StartsTheUnitAndStopsEverythingOnSigterm) {
   kill(third.script, SIGTERM);
   ASSERT_TRUE(WaitChild(third.script, seconds(20), &status));
   ExpectNoneLeft(third);
+}
+
+// Ctrl-C and SIGTERM, the stops README gives, end the controller in order: a setting changed from the
+// remote line is kept for the next start on the same root, and the log says "Stop" each time.
+TEST_F(RunScript, ASignalStopKeepsTheSettingsForTheNextStart) {
+  ASSERT_TRUE(unit.Ok()) << unit.Error();
+  int actionLines = 0;
+  struct Round {
+    int signal;
+    const char* voltage;
+  };
+  std::string expected = "9999";  // the default
+  int stops = 0;
+  for (Round round : {Round{SIGTERM, "200"}, Round{SIGINT, "150"}, Round{SIGTERM, ""}}) {
+    Launch l = Start();
+    ASSERT_TRUE(Up(&l, &actionLines)) << ReadFile(unit.At("run.out")) << unit.Record();
+    RemotePc pc;
+    ASSERT_TRUE(pc.Open(unit.At("dev/pc")));
+    std::string answer;
+    // The EUT limits are remote-mode settings.
+    ASSERT_TRUE(WaitFor([&] { return pc.Send("REN") && pc.Ask("VMAX?", &answer); }, seconds(30)));
+    while (pc.ReadAnswer(&answer, nullptr, milliseconds(300))) {
+    }
+    ASSERT_TRUE(pc.Ask("VMAX?", &answer));
+    EXPECT_EQ(answer, expected) << "the setting of the previous run";
+    if (round.voltage[0] == '\0') break;
+    ASSERT_TRUE(pc.Send(std::string("VMAX ") + round.voltage));
+    EXPECT_EQ(pc.LastResult(), "0");
+    expected = round.voltage;
+    pc.Close();
+
+    kill(l.script, round.signal);
+    int status = 0;
+    ASSERT_TRUE(WaitChild(l.script, seconds(30), &status)) << ReadFile(unit.At("run.out"));
+    ExpectNoneLeft(l);
+    ++stops;
+    // The orderly end logs "Stop" and archives the log.
+    int logged = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(unit.At("yaffs/home/ext/savelog")))
+      if (FindLine(ReadLines(entry.path().string() + "/action"), "] Stop") >= 0) ++logged;
+    EXPECT_EQ(logged, stops) << "one archived log with its Stop line per stop";
+  }
 }
