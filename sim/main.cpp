@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "sim/panel.h"
 #include "sim/sim.h"
 
 namespace {
@@ -48,18 +49,16 @@ class Terminal {
   ~Terminal() { End(); }
 
   void Draw(const nebsim::Sim& sim, const std::string& status) {
-    static const char* const LED_NAMES[17] = {"ON", "DIP", "SRG", "ESD", "EFT", "P1", "TRG", "VAR", "P2",
-                                              "N",  "PE",  "L",   "HV",  "BEEP", "LINE", "MF", "CM"};
     std::string out = "\x1b[H";
     out += "+----------------------------------------+\x1b[K\r\n";
     auto lines = sim.PanelLines();
-    for (const auto& l : lines) out += "|" + nebsim::PanelToUtf8(l) + "|\x1b[K\r\n";
+    for (const auto& l : lines) out += "|" + nebsim::PanelTextToUtf8(l) + "|\x1b[K\r\n";
     out += "+----------------------------------------+\x1b[K\r\n";
     std::string leds = sim.PanelLeds();
     std::string ledLine;
-    for (size_t i = 0; i < leds.size() && i < 17; ++i) {
+    for (size_t i = 0; i < leds.size(); ++i) {
       const char* mark = leds[i] == '1' ? "\x1b[1;32m" : (leds[i] == '3' ? "\x1b[1;33m" : "\x1b[2m");
-      ledLine += std::string(mark) + LED_NAMES[i] + "\x1b[0m ";
+      ledLine += std::string(mark) + nebsim::PanelLedName(static_cast<int>(i)) + "\x1b[0m ";
     }
     out += ledLine + "\x1b[K\r\n";
     out += "cursor " + std::to_string(sim.PanelCursor()) + "  violations " + std::to_string(sim.ViolationCount()) +

@@ -384,6 +384,13 @@ std::string Panel::FileText() const {
   return out;
 }
 
+std::string Panel::Utf8FileText() const {
+  std::string out;
+  for (const auto& l : shown_) out += PanelTextToUtf8(l) + "\n";
+  out += PanelLedsText(leds_) + "\n";
+  return out;
+}
+
 int PanelKeyCode(std::string_view name) {
   std::string up;
   for (char c : name) up.push_back(static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c));
@@ -437,6 +444,22 @@ std::string PanelByteToUtf8(unsigned char c) {
 std::string PanelTextToUtf8(std::string_view text) {
   std::string out;
   for (unsigned char c : text) out += PanelByteToUtf8(c);
+  return out;
+}
+
+const char* PanelLedName(int index) {
+  static const char* const NAMES[PANEL_LEDS] = {"ON", "DIP", "SRG", "ESD", "EFT", "P1",   "TRG",  "VAR", "P2",
+                                                "N",  "PE",  "L",   "HV",  "BEEP", "LINE", "MF", "CM"};
+  return index >= 0 && index < PANEL_LEDS ? NAMES[index] : "?";
+}
+
+std::string PanelLedsText(std::string_view leds) {
+  std::string out = "LEDs:";
+  for (size_t i = 0; i < leds.size(); ++i) {
+    const char c = leds[i];
+    const char* state = c == '0' ? "off" : c == '1' ? "on" : c == '3' ? "blink" : c == '4' ? "pulse" : "?";
+    out += std::string(" ") + PanelLedName(static_cast<int>(i)) + "=" + state;
+  }
   return out;
 }
 

@@ -65,6 +65,8 @@ class Panel {
 
   // The panel.txt form: 8 lines of 40 bytes, then the LED string, each ending in a line feed.
   std::string FileText() const;
+  // The same for a person (panel.utf8.txt): the 8 lines in UTF-8, then the LEDs by name and state.
+  std::string Utf8FileText() const;
 
  private:
   void Draw(int column, int line, std::string_view text);
@@ -93,8 +95,13 @@ class Panel {
 int PanelKeyCode(std::string_view name);
 // The name of a key code ("?" when unknown).
 const char* PanelKeyName(int code);
-// UTF-8 rendering of one panel byte, for people (terminal view only).
+// UTF-8 rendering of one panel byte, for people (the terminal view and panel.utf8.txt); "?" for a byte
+// outside the code page.
 std::string PanelByteToUtf8(unsigned char c);
 std::string PanelTextToUtf8(std::string_view text);
+// The short name of LED 0..16 as the front panel labels it ("ON", "DIP", ... "CM"); "?" outside.
+const char* PanelLedName(int index);
+// The LED string for a person: "LEDs: ON=on DIP=off ... EFT=blink ... BEEP=pulse ...".
+std::string PanelLedsText(std::string_view leds);
 
 }  // namespace nebsim

@@ -1,5 +1,6 @@
 // The instrument simulator's engine: one thread that serves the bus pty, relays the remote line's null-modem
-// cable, reads the control FIFO, and keeps the state files of <root>/sim/ (panel.txt, bus.log, violations.log).
+// cable, reads the control FIFO, and keeps the state files of <root>/sim/ (panel.txt, panel.utf8.txt, bus.log,
+// violations.log).
 //
 // Control lines (FIFO <root>/sim/control, or Sim::Command):
 //   key NAME                    F1..F6 RUN TRIG N PE L IMPOUT PWR1 PWR2 PRINT MINUS PLUS SHUTDOWN (or the code)
@@ -173,6 +174,8 @@ struct Sim::State {
     std::string text = dev.PanelScreen().FileText();
     if (text == panelFile) return;
     panelFile = text;
+    // The person's form first, so that it is current by the time panel.txt changes.
+    WriteFileAtomic(root + "/sim/panel.utf8.txt", dev.PanelScreen().Utf8FileText());
     WriteFileAtomic(root + "/sim/panel.txt", text);
   }
 
@@ -942,7 +945,5 @@ int Sim::WaitFor(const std::function<bool()>& pred, int timeoutMs) const {
 int Sim::WaitRequests(uint64_t since, uint64_t n, int timeoutMs) const {
   return WaitFor([&] { return RequestCount() >= since + n; }, timeoutMs);
 }
-
-std::string PanelToUtf8(const std::string& panelText) { return PanelTextToUtf8(panelText); }
 
 }  // namespace nebsim

@@ -85,7 +85,4 @@ class Sim {
   std::unique_ptr<State> s_;
 };
 
-// UTF-8 rendering of panel bytes, for people.
-std::string PanelToUtf8(const std::string& panelText);
-
 }  // namespace nebsim

@@ -241,6 +241,11 @@ TEST_F(SimBus, DisplayIsRebuiltFromAnUpdate) {
   std::string file = ReadFile(root_ + "/sim/panel.txt");
   EXPECT_EQ(file.substr(0, 41), " Test                                   \n");
   EXPECT_EQ(file.substr(8 * 41), "10000000000000004\n");
+  // Beside it the same display for a person.
+  std::string readable = ReadFile(root_ + "/sim/panel.utf8.txt");
+  EXPECT_EQ(readable.substr(0, 41), " Test                                   \n");
+  EXPECT_NE(readable.find("\nLEDs: ON=on DIP=off "), std::string::npos) << readable;
+  EXPECT_NE(readable.find(" CM=pulse\n"), std::string::npos) << readable;
   EXPECT_EQ(sim_.ViolationCount(), 0);
 }
 

@@ -94,6 +94,38 @@ TEST(SimPanel, ScreenFieldsAndStatus) {
   EXPECT_EQ(nebsim::PanelKeyCode("F7"), 0);
 }
 
+// The UTF-8 form for a person: every kind of glyph of the code page, and the file form with its LED line.
+TEST(SimPanel, ReadableForm) {
+  struct Case {
+    const char* panel;
+    const char* utf8;
+  };
+  const Case cases[] = {
+      {"Temp\x82rature 23\xA5" "C", "Température 23°C"},
+      {"\x8E\x99\x9A \x84\x94\x81 \x85\x83\x87\x88\x8A", "ÄÖÜ äöü àâçêè"},
+      {"\x80\x90\x8F\x92 \xA0\xA1\xA2\xA3\xA4", "ÇÉÅÆ áíóúñ"},
+      {"\xE7\xE3\xE6 \xE5\xE4 \xEC\xEA\xEB", "┌─┐ ││ └─┘"},
+      {"\xA6\xA7\xA8\xA9\xAA", "↑↓←→↵"},
+      {"\xEF\xF0\xF1\xF2", "◐◑☼☀"},
+      {"\x01\x7F\xB0\xFF", "????"},  // outside the code page
+  };
+  for (const auto& c : cases) EXPECT_EQ(nebsim::PanelTextToUtf8(c.panel), c.utf8) << c.utf8;
+
+  nebsim::Panel panel;
+  std::string why;
+  ASSERT_TRUE(panel.Apply("d\n1\n1\n\xE7\xE3 Temp\x82rature 23\xA5" "C \x81" "ber \xE4", why)) << why;
+  ASSERT_TRUE(panel.Apply("k\n13000000000000004", why)) << why;
+  const std::string text = panel.Utf8FileText();
+  EXPECT_EQ(text.substr(0, text.find('\n')), "┌─ Température 23°C über │" + std::string(14, ' '));
+  const std::string blank = std::string(40, ' ') + "\n";
+  std::string rest;
+  for (int i = 0; i < 7; ++i) rest += blank;
+  rest +=
+      "LEDs: ON=on DIP=blink SRG=off ESD=off EFT=off P1=off TRG=off VAR=off P2=off N=off PE=off L=off HV=off "
+      "BEEP=off LINE=off MF=off CM=pulse\n";
+  EXPECT_EQ(text.substr(text.find('\n') + 1), rest);
+}
+
 }  // namespace
 
 namespace {
