@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds (debug, AddressSanitizer and UndefinedBehaviorSanitizer, warnings as
 # errors), runs every test, builds the release build (warnings as errors; its tests are not run again) and
-# the board build.
+# the board build, and prints the board programs' sizes.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
@@ -22,4 +22,6 @@ cmake --build build/release -j "$jobs"
 cmake -S . -B build/board -G Ninja -DNEB_PLATFORM=board -DNEB_WERROR=ON \
   -DCMAKE_CXX_COMPILER=arm-linux-gnueabihf-g++ -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR=arm >/dev/null
 cmake --build build/board -j "$jobs"
-echo "board build: done"
+for p in nebm7200 vestra; do
+  echo "board build: $p $(stat -c %s "build/board/$p") bytes"
+done
