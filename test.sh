@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds (debug, AddressSanitizer and UndefinedBehaviorSanitizer, warnings as
-# errors), runs every test, and builds the board build.
+# errors), runs every test, builds the release build (warnings as errors; its tests are not run again) and
+# the board build, and prints the board programs' sizes.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
@@ -13,8 +14,14 @@ export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
 
+# The optimiser sees what the debug build does not: the release build must build without a warning too.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DNEB_WERROR=ON >/dev/null
+cmake --build build/release -j "$jobs"
+
 # The board build: cross-compiled and static, so the platform split stays real.
 cmake -S . -B build/board -G Ninja -DNEB_PLATFORM=board -DNEB_WERROR=ON \
   -DCMAKE_CXX_COMPILER=arm-linux-gnueabihf-g++ -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR=arm >/dev/null
 cmake --build build/board -j "$jobs"
-echo "board build: done"
+for p in nebm7200 vestra; do
+  echo "board build: $p $(stat -c %s "build/board/$p") bytes"
+done

@@ -52,7 +52,7 @@ class Terminal {
     std::string out = "\x1b[H";
     out += "+----------------------------------------+\x1b[K\r\n";
     auto lines = sim.PanelLines();
-    for (const auto& l : lines) out += "|" + nebsim::PanelTextToUtf8(l) + "|\x1b[K\r\n";
+    for (const auto& l : lines) out.append("|").append(nebsim::PanelTextToUtf8(l)).append("|\x1b[K\r\n");
     out += "+----------------------------------------+\x1b[K\r\n";
     std::string leds = sim.PanelLeds();
     std::string ledLine;

@@ -117,20 +117,32 @@ std::string Scripted(std::string& text) {
   return first;
 }
 
+namespace {
+
+// Refuses a field's value: why becomes the quoted value and what it is not.
+int Refuse(std::string_view value, const char* isNot, std::string& why) {
+  std::string text(1, '"');
+  text.append(value).append("\" is not ").append(isNot);
+  why = std::move(text);
+  return 0;
+}
+
+}  // namespace
+
 int SetNumberText(long& out, std::string_view value, std::string& why) {
-  if (!TextToInt(value, out)) return why = "\"" + std::string(value) + "\" is not a number", 0;
+  if (!TextToInt(value, out)) return Refuse(value, "a number", why);
   return 1;
 }
 
 int SetChar(char& target, std::string_view value, std::string& why) {
-  if (value.size() != 1) return why = "\"" + std::string(value) + "\" is not one character", 0;
+  if (value.size() != 1) return Refuse(value, "one character", why);
   target = value[0];
   return 1;
 }
 
 int SetHex(unsigned& target, std::string_view value, std::string& why) {
   long n = 0;
-  if (!TextToInt(value, n, 16)) return why = "\"" + std::string(value) + "\" is not hexadecimal", 0;
+  if (!TextToInt(value, n, 16)) return Refuse(value, "hexadecimal", why);
   target = static_cast<unsigned>(n);
   return 1;
 }

@@ -29,12 +29,11 @@ using Bytes = std::vector<uint8_t>;
 // The test's own frame of a slave's reply, written from the wire format: STX, length, the address
 // byte and the text, the 8-bit sum of the data, ETX. Checked against literal bytes in the link test.
 inline Bytes PeerFrame(uint8_t address, const std::string& text) {
-  Bytes data{address};
-  data.insert(data.end(), text.begin(), text.end());
-  uint8_t sum = 0;
-  for (uint8_t b : data) sum = static_cast<uint8_t>(sum + b);
-  Bytes f{0x02, static_cast<uint8_t>(data.size())};
-  f.insert(f.end(), data.begin(), data.end());
+  uint8_t sum = address;
+  for (unsigned char c : text) sum = static_cast<uint8_t>(sum + c);
+  Bytes f{0x02, static_cast<uint8_t>(text.size() + 1), address};
+  f.reserve(text.size() + 5);  // all of it at once: the growth path's bounds confuse gcc 12's array checks
+  f.insert(f.end(), text.begin(), text.end());
   f.push_back(sum);
   f.push_back(0x03);
   return f;

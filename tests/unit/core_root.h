@@ -59,10 +59,10 @@ class FakeSeam {
     SEAM = SeamRecord{};
     PLATFORM_CALLS.write = [](int, const void*, size_t size) -> ssize_t {
       if (SEAM.maxWrite && size > SEAM.maxWrite) size = SEAM.maxWrite;
-      SEAM.events += "w" + std::to_string(size) + " ";
+      SEAM.events.append("w").append(std::to_string(size)).append(" ");
       return static_cast<ssize_t>(size);
     };
-    PLATFORM_CALLS.sleepMs = [](int ms) { SEAM.events += "s" + std::to_string(ms) + " "; };
+    PLATFORM_CALLS.sleepMs = [](int ms) { SEAM.events.append("s").append(std::to_string(ms)).append(" "); };
     PLATFORM_CALLS.ticks = [] { return SEAM.now; };
   }
   ~FakeSeam() { PLATFORM_CALLS = saved_; }

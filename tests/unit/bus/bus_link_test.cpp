@@ -322,11 +322,11 @@ TEST_F(LinkTest, FramesGoOutInTwentyBytePiecesWithAPauseAfterEachFullOne) {
       {37, {"w20", "s1", "w20", "s1", "w1"}},
   };
   PLATFORM_CALLS.write = [](int fd, const void* data, size_t size) -> ssize_t {
-    WRITES.push_back("w" + std::to_string(size));
+    WRITES.push_back(std::string("w").append(std::to_string(size)));
     return write(fd, data, size);
   };
   PLATFORM_CALLS.sleepMs = [](int ms) {
-    WRITES.push_back("s" + std::to_string(ms));
+    WRITES.push_back(std::string("s").append(std::to_string(ms)));
     FakeSleepMs(ms);
   };
   const Bytes data(40, 'x');

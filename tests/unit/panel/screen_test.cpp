@@ -402,7 +402,7 @@ TEST(Screen, TitleLines) {
   EXPECT_EQ(Line(s, 1), " EFT" + Glyphs(' ', 36));
   EXPECT_EQ(Line(s, 2), Glyphs(BOTTOM, 40));
   LcdscreenMakeTop(&s, "", std::string(38, 't').c_str());
-  EXPECT_EQ(Line(s, 1), " " + std::string(38, 't') + " ");
+  EXPECT_EQ(Line(s, 1), ' ' + std::string(38, 't') + ' ');
   LcdscreenMakeTop(&s, std::string(39, 't').c_str(), nullptr);
   EXPECT_EQ(Line(s, 1), Glyphs(' ', 40));
   EXPECT_EQ(Line(s, 2), Glyphs(' ', 40));
@@ -470,9 +470,9 @@ TEST(Screen, Boxes) {
   for (int l = 1; l <= 8; ++l) snprintf(s.lines[l - 1], 41, "%s", std::string(40, '.').c_str());
   LcdscreenMakeBox(&s, 2, 3, 39, 5);
   EXPECT_EQ(Line(s, 2), std::string(40, '.'));
-  EXPECT_EQ(Line(s, 3), "." + std::string(1, TOP_LEFT) + Glyphs(TOP, 36) + TOP_RIGHT + ".");
-  EXPECT_EQ(Line(s, 4), "." + std::string(1, LEFT) + std::string(36, '.') + RIGHT + ".");
-  EXPECT_EQ(Line(s, 5), "." + std::string(1, BOTTOM_LEFT) + Glyphs(BOTTOM, 36) + BOTTOM_RIGHT + ".");
+  EXPECT_EQ(Line(s, 3), std::string(".") + TOP_LEFT + Glyphs(TOP, 36) + TOP_RIGHT + ".");
+  EXPECT_EQ(Line(s, 4), std::string(".") + LEFT + std::string(36, '.') + RIGHT + ".");
+  EXPECT_EQ(Line(s, 5), std::string(".") + BOTTOM_LEFT + Glyphs(BOTTOM, 36) + BOTTOM_RIGHT + ".");
   EXPECT_EQ(Line(s, 6), std::string(40, '.'));
 
   // A box on an empty screen fills the lines with blanks up to its glyphs.
