@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs the unit on this machine: installs what is missing, builds, lays a unit root, starts the instrument
-# simulator, the controller and (through the controller) the web server, prints the web address and shows
-# the front panel in the terminal. Ctrl-C or SIGTERM stops every process it started.
+# Runs the unit on this machine: installs what is missing, builds, lays a unit root, starts the simulator,
+# the controller and (through it) the web server, prints the web addresses, says when the unit is ready and
+# shows the panel. Ctrl-C or SIGTERM stops all it started; so does the controller's end, told with its log.
 #
 # Usage: ./run.sh [--root DIR] [--http-port N] [--scenario NAME|FILE] [--headless]
 #                 [--build-dir DIR | --no-build]
@@ -139,17 +139,21 @@ stop_all() {
   id=$(read_id "$run/unitsim.pid"); [ -n "$id" ] && stop_pid "$id" "--root $root"
   id=$(read_id "$run/nebm7200.pgid"); [ -n "$id" ] && stop_group "$id" "nebm7200"
   id=$(read_id "$run/httpd.pid"); [ -n "$id" ] && stop_pid "$id" "-h $root/yaffs/home/ext/www"
-  rm -f "$run/unitsim.pid" "$run/nebm7200.pgid" "$run/httpd.pid"
+  rm -f "$run/unitsim.pid" "$run/nebm7200.pgid" "$run/httpd.pid" "$run/nebm7200.started"
 }
-# Stops everything this run started, once, and ends with status (0 after a signal).
+# Stops everything this run started, once, and ends with status (0 after a signal). stop_note is what is
+# said first: nothing while the unit has not been started (a failed start has said why already).
 stopping=0
+stop_note=
 finish() {
   local status=$1
   [ "$stopping" -eq 1 ] && return 0
   stopping=1
   trap '' INT TERM
-  echo
-  echo "Stopping the unit ..."
+  if [ -n "$stop_note" ]; then
+    echo
+    echo "$stop_note"
+  fi
   stop_all
   rm -f "$run/run.pid"
   exit "$status"
@@ -181,20 +185,143 @@ for _ in $(seq 100); do
 done
 [ -e "$root/dev/ttyS2" ] || echo "run.sh: the simulator made no ports; the controller starts without them" >&2
 
+# What the controller leaves when it ends: the last line of its newer log (the live one in log/, or the
+# copy its orderly stop archived in ext/savelog/), and of its own output when this start added to it.
+home=$root/yaffs/home
+last_line() { local l; l=$(tail -n "${2:-1}" "$1" 2>/dev/null | head -n 1) || true; printf '%s' "$l"; }
+controller_log() {
+  local newest
+  newest=$(ls -1td "$home"/ext/savelog/*/ 2>/dev/null | head -n 1) || true
+  newest=$(ls -1t "$home/log/action" "$home/log/error" ${newest:+"$newest"action "$newest"error} 2>/dev/null |
+           head -n 1) || true
+  # Only what this start wrote: an older log would tell of another run.
+  [ -n "$newest" ] && [ "$newest" -nt "$run/nebm7200.started" ] && printf '%s' "$newest"
+  return 0
+}
+# With "start", also the last line of its output (where a start that failed says why).
+tell_end_lines() {
+  local log line told=0
+  log=$(controller_log)
+  if [ -n "$log" ] && line=$(last_line "$log") && [ -n "$line" ]; then
+    # The orderly stop's mark says only that it stopped; the line before it says why.
+    case "$line" in
+      *"] Stop") echo "  last lines of its log ($log):" >&2; echo "    $(last_line "$log" 2)" >&2 ;;
+      *) echo "  last line of its log ($log):" >&2 ;;
+    esac
+    echo "    $line" >&2
+    told=1
+  fi
+  if { [ "${1:-}" = start ] || [ "$told" -eq 0 ]; } &&
+     [ "$(stat -c %s "$run/nebm7200.log" 2>/dev/null || echo 0)" -gt "$out_size" ]; then
+    echo "  last line of its output ($run/nebm7200.log):" >&2
+    echo "    $(last_line "$run/nebm7200.log")" >&2
+  fi
+}
+# The exit status of an ended process while it is still a zombie (field 52 of its stat); "" when it has
+# been reaped already (the daemon is not run.sh's child, so its status is seldom to be had).
+exit_status_of() {
+  local line code
+  read -r line 2>/dev/null <"/proc/$1/stat" || return 0
+  set -- ${line##*) }
+  [ "$1" = Z ] && [ $# -ge 50 ] || return 0
+  code=${50}
+  if [ $((code & 127)) -ne 0 ]; then echo "signal $((code & 127))"; else echo "exit status $((code >> 8))"; fi
+}
+
 # The controller in a session and process group of its own (its daemon child stays in that group).
+touch "$run/nebm7200.started"
+out_size=$(stat -c %s "$run/nebm7200.log" 2>/dev/null || echo 0)
+action_before=$({ wc -l <"$home/log/action"; } 2>/dev/null || echo 0)
 (
-  cd "$root/yaffs/home"
+  cd "$home"
   export NEB_UNIT_ROOT="$root" NEB_HTTP_PORT="$port"
   exec setsid ./nebm7200 </dev/null >>"$run/nebm7200.log" 2>&1
 ) &
-echo $! >"$run/nebm7200.pgid"
+pgid=$!
+echo "$pgid" >"$run/nebm7200.pgid"
+# The started process forks the daemon and returns at once; a failure there is a start that failed.
+ctl_status=0
+wait "$pgid" || ctl_status=$?
+if [ "$ctl_status" -ne 0 ]; then
+  echo "run.sh: the controller did not start (exit status $ctl_status)" >&2
+  tell_end_lines start
+  exit 1
+fi
+# The daemon: the member of the group whose parent is outside it (its own children have it as parent).
+ctl_pid=
+for f in /proc/[0-9]*/stat; do
+  read -r line 2>/dev/null <"$f" || continue
+  set -- ${line##*) }
+  [ "$1" != Z ] && [ "$3" = "$pgid" ] || continue
+  p=${f#/proc/}
+  p=${p%/stat}
+  read -r line 2>/dev/null <"/proc/$2/stat" && set -- ${line##*) } && [ "$3" = "$pgid" ] && continue
+  case "$(cmdline "$p")" in *nebm7200*) ctl_pid=$p; break ;; esac
+done
+if [ -z "$ctl_pid" ]; then
+  echo "run.sh: the controller ended at start" >&2
+  tell_end_lines start
+  exit 1
+fi
+stop_note="Stopping the unit ..."
 
 echo "Unit root:   $root"
 echo "Web address: http://127.0.0.1:$port/"
+echo "  remote box:      http://127.0.0.1:$port/vestra.cgi?REMBOX="
+echo "  diagnostic page: http://127.0.0.1:$port/vestra.cgi?INTERDIT="
+echo "  statistics:      http://127.0.0.1:$port/vestra.cgi?GO+STATS"
+echo "Remote line: $root/dev/pc (115200 8N1, CR)"
 if [ "$headless" -eq 1 ]; then
   echo "Running headless; stop with Ctrl-C or SIGTERM (process $$)."
 fi
 
-# Runs until the simulator ends (the operator quit the panel) or a signal arrives.
-wait "$sim_pid" || true
-finish 0
+# Ready: this start's "Initialize" is in the action log, the simulator has had the controller's first bus
+# requests, and the web server the controller starts answers.
+web_answers() {
+  (
+    exec 5<>"/dev/tcp/127.0.0.1/$port" || exit 1
+    printf 'GET / HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n' >&5
+    read -r -t 2 status <&5 || exit 1
+    case "$status" in HTTP/1.?" "*) exit 0 ;; *) exit 1 ;; esac
+  ) 2>/dev/null
+}
+unit_ready() {
+  local lines
+  lines=$({ wc -l <"$home/log/action"; } 2>/dev/null || echo 0)
+  # (A log archived for its size during the start begins again from its first line.)
+  [ "$lines" -ge "$action_before" ] || action_before=0
+  awk -v from="$action_before" 'NR > from && /\] Initialize$/ { found = 1; exit } END { exit !found }' \
+    "$home/log/action" 2>/dev/null || return 1
+  grep -q -E '^ *[0-9]+ > ' "$root/sim/bus.log" 2>/dev/null || return 1
+  web_answers
+}
+
+# Runs until the simulator ends (the operator quit the panel), the controller ends, or a signal arrives.
+ready=0
+while :; do
+  if ! alive "$sim_pid"; then
+    wait "$sim_pid" 2>/dev/null || true
+    finish 0
+  fi
+  if ! alive "$ctl_pid"; then
+    how=$(exit_status_of "$ctl_pid")
+    [ -n "$how" ] || how="its exit status is not known: the daemon is no child of run.sh"
+    if [ "$ready" -eq 1 ]; then
+      echo >&2
+      echo "run.sh: the controller ended ($how)" >&2
+      tell_end_lines
+      stop_note="Stopping the rest of the unit (simulator, web server) ..."
+    else
+      # A start that failed: what was started is stopped without a word.
+      echo "run.sh: the controller ended during its start ($how)" >&2
+      tell_end_lines start
+      stop_note=
+    fi
+    finish 1
+  fi
+  if [ "$ready" -eq 0 ] && unit_ready; then
+    ready=1
+    echo "Unit ready: the controller (process $ctl_pid) has started; the web server answers at http://127.0.0.1:$port/"
+  fi
+  sleep 0.2
+done

@@ -1,6 +1,8 @@
 // The launcher: "./run.sh --headless --root DIR --http-port N" (pointed at this build's programs) brings the
-// unit up, SIGTERM leaves none of its processes, and later starts on the same root work, also after a
-// launcher that was killed outright and left its processes, links, FIFO and pid files behind.
+// unit up and says when it is ready, SIGTERM leaves none of its processes, and later starts on the same root
+// work, also after a launcher that was killed outright and left its processes, links, FIFO and pid files
+// behind. A controller that ends (the remote "KILL") is told with its log's last lines, and the launcher
+// then stops the rest of the unit and fails.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -43,11 +45,11 @@ class RunScript : public ::testing::Test {
  protected:
   UnitRoot unit;
 
-  Launch Start() {
+  Launch Start(const std::string& out = "run.out") {
     ChildOptions o;
     o.argv = {"/bin/bash", SourcePath("run.sh"), "--headless", "--root", unit.Path(), "--http-port",
               std::to_string(unit.HttpPort()), "--build-dir", BinaryPath("")};
-    o.outPath = unit.At("run.out");
+    o.outPath = unit.At(out);
     Launch l;
     l.script = StartChild(o);
     launches.push_back(l.script);
@@ -133,12 +135,18 @@ TEST_F(RunScript, StartsTheUnitAndStopsEverythingOnSigterm) {
   EXPECT_GT(first.httpd, 0);
   EXPECT_EQ(unit.Violations(), "");
 
-  // A second launcher on the running root is refused and leaves the running unit alone.
-  Launch refused = Start();
+  // Ready is said once the unit is up.
+  EXPECT_TRUE(WaitFor([&] { return ReadFile(unit.At("run.out")).find("\nUnit ready: ") != std::string::npos; },
+                      seconds(10)))
+      << ReadFile(unit.At("run.out"));
+
+  // A second launcher on the running root is refused, stops nothing and leaves the running unit alone.
+  Launch refused = Start("refused.out");
   int status = 0;
   ASSERT_TRUE(WaitChild(refused.script, seconds(20), &status));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-  EXPECT_NE(ReadFile(unit.At("run.out")).find("already running"), std::string::npos);
+  EXPECT_NE(ReadFile(unit.At("refused.out")).find("already running"), std::string::npos);
+  EXPECT_EQ(ReadFile(unit.At("refused.out")).find("Stopping"), std::string::npos);
   EXPECT_TRUE(ProcessAlive(first.sim));
   EXPECT_TRUE(GroupAlive(first.controllerGroup));
 
@@ -158,6 +166,7 @@ TEST_F(RunScript, StartsTheUnitAndStopsEverythingOnSigterm) {
     EXPECT_EQ(RunChild(o, seconds(30)), 1);
     ReleasePort();
     EXPECT_NE(ReadFile(other.At("run.out")).find("in use"), std::string::npos) << ReadFile(other.At("run.out"));
+    EXPECT_EQ(ReadFile(other.At("run.out")).find("Stopping"), std::string::npos) << ReadFile(other.At("run.out"));
     EXPECT_FALSE(FileExists(other.At("dev/ttyS2")));
   }
 
@@ -220,4 +229,30 @@ TEST_F(RunScript, ASignalStopKeepsTheSettingsForTheNextStart) {
       if (FindLine(ReadLines(entry.path().string() + "/action"), "] Stop") >= 0) ++logged;
     EXPECT_EQ(logged, stops) << "one archived log with its Stop line per stop";
   }
+}
+
+// "KILL" from a PC on the remote line ends the controller: the launcher tells so with the reason from the
+// controller's log, stops the simulator and the web server, and ends with a failure.
+TEST_F(RunScript, TellsTheControllersEndAndStopsTheRest) {
+  ASSERT_TRUE(unit.Ok()) << unit.Error();
+  int actionLines = 0;
+  Launch l = Start();
+  ASSERT_GT(l.script, 0);
+  ASSERT_TRUE(Up(&l, &actionLines)) << ReadFile(unit.At("run.out")) << unit.Record();
+  ASSERT_TRUE(WaitFor([&] { return ReadFile(unit.At("run.out")).find("\nUnit ready: ") != std::string::npos; },
+                      seconds(10)))
+      << ReadFile(unit.At("run.out"));
+
+  RemotePc pc;
+  ASSERT_TRUE(pc.Open(unit.At("dev/pc")));
+  ASSERT_TRUE(pc.Send("KILL"));
+  int status = 0;
+  ASSERT_TRUE(WaitChild(l.script, seconds(20), &status)) << ReadFile(unit.At("run.out"));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  const std::string out = ReadFile(unit.At("run.out"));
+  size_t ended = out.find("the controller ended (");
+  ASSERT_NE(ended, std::string::npos) << out;
+  EXPECT_NE(out.find("Remote KILL: controller program stopped", ended), std::string::npos) << out;
+  EXPECT_NE(out.find("Stopping the rest of the unit", ended), std::string::npos) << out;
+  ExpectNoneLeft(l);
 }

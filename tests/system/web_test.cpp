@@ -11,8 +11,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +102,25 @@ class Web : public ::testing::Test {
     if (controller_.joinable()) controller_.join();
   }
   std::string Tmp(const std::string& name) const { return root_.At("var/tmp/" + name); }
+
+  // Headless Chromium loads the address and gives the page as it built it; "" when it did not run.
+  std::string BrowserDom(const std::string& target) {
+    const std::string chromium = "/usr/bin/chromium";
+    // Never skipped: without the browser the test fails.
+    EXPECT_TRUE(FileExists(chromium)) << "the browser test needs Debian's chromium at " << chromium;
+    nebtest::ChildOptions o;
+    o.argv = {chromium, "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+              "--disable-component-update", "--disable-sync", "--disable-quic",
+              "--user-data-dir=" + root_.At("chromium-profile"),
+              "--virtual-time-budget=20000", "--dump-dom",
+              "http://127.0.0.1:" + std::to_string(root_.HttpPort()) + target};
+    if (geteuid() == 0) o.argv.insert(o.argv.begin() + 1, "--no-sandbox");
+    o.setEnv = {"HOME=" + root_.At("chromium-profile")};
+    o.outPath = root_.At("chromium.out");
+    unlink(o.outPath.c_str());
+    EXPECT_EQ(nebtest::RunChild(o, milliseconds(90000)), 0) << ReadFile(o.outPath);
+    return ReadFile(o.outPath);
+  }
 
   Answer Get(const std::string& query) {
     std::string response;
@@ -236,9 +258,6 @@ TEST_F(Web, TheStatisticsFrameReachesTheStatisticsPage) {
 // text holding a script through the same form: the page shows the echo and the answer, and shows the
 // script as text without running it.
 TEST_F(Web, BrowserUsesTheRemoteBox) {
-  const std::string chromium = "/usr/bin/chromium";
-  // Never skipped: without the browser the test fails.
-  ASSERT_TRUE(FileExists(chromium)) << "the browser test needs Debian's chromium at " << chromium;
   // A page of the test (the system's pages that drive the box are not part of it): it loads the box in a
   // frame, and on each load fills in and submits the box's own form.
   ASSERT_TRUE(WriteFile(root_.At("yaffs/home/ext/www/box_test.html"), R"(<html><head><title>box</title></head><body>
@@ -268,17 +287,7 @@ document.getElementById('box').onload = function () {
 </script></body></html>
 )"));
   AnswerQueries();
-  nebtest::ChildOptions o;
-  o.argv = {chromium, "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-            "--disable-component-update", "--disable-sync", "--disable-quic",
-            "--user-data-dir=" + root_.At("chromium-profile"),
-            "--virtual-time-budget=20000", "--dump-dom",
-            "http://127.0.0.1:" + std::to_string(root_.HttpPort()) + "/box_test.html"};
-  if (geteuid() == 0) o.argv.insert(o.argv.begin() + 1, "--no-sandbox");
-  o.setEnv = {"HOME=" + root_.At("chromium-profile")};
-  o.outPath = root_.At("chromium.out");
-  ASSERT_EQ(nebtest::RunChild(o, milliseconds(90000)), 0) << ReadFile(o.outPath);
-  std::string dom = ReadFile(o.outPath);
+  std::string dom = BrowserDom("/box_test.html");
   // The serialised page escapes the texts again: "&gt;V?&lt;" is the echo ">V?<".
   EXPECT_NE(dom.find("FIRST[\nVSKL Remote Box"), std::string::npos) << dom;
   size_t first = dom.find("FIRST[");
@@ -291,6 +300,36 @@ document.getElementById('box').onload = function () {
   EXPECT_NE(two.find("&gt;&lt;script&gt;parent.document.title 'pwned'&lt;/script&gt; &lt;"), std::string::npos) << two;
   EXPECT_NE(dom.find("<title>box</title>"), std::string::npos);  // the script was shown, not run
   EXPECT_EQ(dom.find("pwned</title>"), std::string::npos);
+}
+
+// The web root, opened in headless Chromium, is the unit's index page: it links the remote box, the
+// diagnostic page and the statistics frame, each of which answers with that page, and says that the
+// protocol list comes later without linking it.
+TEST_F(Web, TheWebRootLinksTheUnitsPages) {
+  std::string dom = BrowserDom("/");
+  EXPECT_NE(dom.find("<title>NEB 7200 unit</title>"), std::string::npos) << dom;
+  EXPECT_NE(dom.find("protocols comes later"), std::string::npos) << dom;
+  // What each link's page holds: the remote box's and the gate's form, the frame of the statistics page.
+  const std::pair<std::string, std::string> pages[] = {
+      {"vestra.cgi?REMBOX=", "VSKL Remote Box <BR><FORM action=\"vestra.cgi\""},
+      {"vestra.cgi?INTERDIT=", "VSKL Gate <BR><FORM action=\"vestra.cgi\""},
+      {"vestra.cgi?GO+STATS", "src=\"home/statistics/stat.html\""},
+  };
+  std::vector<std::string> links;
+  for (size_t at = dom.find("href=\""); at != std::string::npos; at = dom.find("href=\"", at + 1)) {
+    size_t begin = at + 6;
+    links.push_back(dom.substr(begin, dom.find('"', begin) - begin));
+  }
+  ASSERT_EQ(links.size(), std::size(pages)) << dom;
+  for (size_t i = 0; i < links.size(); ++i) {
+    EXPECT_EQ(links[i], pages[i].first);
+    std::string response;
+    ASSERT_TRUE(nebtest::HttpGet(root_.HttpPort(), "/" + links[i], &response, milliseconds(10000))) << links[i];
+    Answer a = Parse(response);
+    EXPECT_TRUE(a.ok) << links[i] << "\n" << response;
+    EXPECT_EQ(a.type, "text/html") << links[i];
+    EXPECT_NE(a.body.find(pages[i].second), std::string::npos) << links[i] << "\n" << a.body;
+  }
 }
 
 }  // namespace
