@@ -1,7 +1,8 @@
 // The vocabulary of the remote command language, shared by every layer that names a command: the command
-// table (headers, aliases and codes with their permission bits and handler group), the request record a
-// command travels in, and the result characters with their texts. The parser and the dispatch above read
-// it; the settings lines and setup files below them name a record's command through it.
+// table (headers, aliases and codes with their permission bits and handler group, and each command's
+// documentation), the request record a command travels in, and the result characters with their texts.
+// The parser and the dispatch above read it; the settings lines and setup files below them name a
+// record's command through it; the build writes the PC users' command reference from it.
 #pragma once
 
 #include <cstdint>
@@ -42,9 +43,16 @@ struct RemoteRequest {
   Variable* record;
 };
 
+// One header of the language. The entry that names a code documents it, in English, for the command
+// reference: what follows the header, what a query answers ("none": the PC asks "E?" for the result), and,
+// for a command that reaches a part not built yet, what the unit does until then. An alias leaves its
+// documentation to the name.
 struct RemoteCommandEntry {
   const char* mnemonic;
   int32_t code;
+  const char* argument = nullptr;
+  const char* answer = nullptr;
+  const char* today = nullptr;  // null: the command works as documented
 };
 // Every header of the language, aliases after the name RemoteGetCommandString gives for their code.
 extern const RemoteCommandEntry REMOTE_COMMANDS[];
@@ -56,6 +64,8 @@ int32_t RemoteFindCode(std::string_view header);
 const char* RemoteGetCommandString(int32_t code);
 // The text of a result character; null for a character that has none of its own.
 const char* RemoteResultText(int32_t result);
+// When a result character is given, for the command reference; null as for RemoteResultText.
+const char* RemoteResultMeaning(int32_t result);
 // The text of a result character as the description ring shows it: "Command error" for any character
 // without a text of its own.
 const char* RemoteErrorText(int32_t result);

@@ -1,7 +1,8 @@
 // The remote line end to end: a PC on <root>/dev/pc speaks to the running controller through the
 // simulator's null-modem cable. "E?" after good and bad commands, the answer's terminator bytes, remote
 // mode on and off with the panel keys it locks, line settings taken from the saved settings and matched
-// by the PC, and a stream of random lines that must leave the controller running and answering.
+// by the PC, a table of lines whose answers and results must be what the generated command reference says,
+// and a stream of random lines that must leave the controller running and answering.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/remote_reference.h"
 #include "tests/support/support.h"
 #include "tests/system/remote_pc.h"
 
@@ -140,6 +142,105 @@ TEST_F(RemoteLine, ErrorQueryAfterGoodAndBadCommands) {
   for (const auto& entry : std::filesystem::directory_iterator(unit.At("yaffs/home/ext/savelog")))
     archived += ReadFile(entry.path().string() + "/action");
   EXPECT_NE(archived.find("Remote KILL"), std::string::npos);
+  unit.Stop();
+}
+
+// Each line goes out as the PC sends it; what it must give is read from the reference the build wrote
+// from the command table: the result from the header's acceptance (or "Unknown header" for one it does not
+// list), else from the "refused with `X`" of the cell the case names; the answer of a query from the
+// reference's first quoted text, or the value the previous line set. A line the reference gives no answer
+// must give none: the next answer on the line is that of "E?".
+TEST_F(RemoteLine, AnswersAndResultsAreWhatTheReferenceSays) {
+  RemoteReference ref;
+  std::string error;
+  ASSERT_TRUE(ReadRemoteReference(BinaryPath("remote-commands.md"), &ref, &error)) << error;
+  Start();
+
+  enum Refusal { NOT_REFUSED, BY_ARGUMENT, TODAY };
+  enum Reply { NO_REPLY, QUOTED_PREFIX, SOME_TEXT, VALUE_SET };
+  struct Case {
+    const char* line;
+    Refusal refusal;
+    Reply reply;
+  } cases[] = {
+      {"ID?", NOT_REFUSED, QUOTED_PREFIX},
+      {"idn?", NOT_REFUSED, QUOTED_PREFIX},  // an alias, in lower case
+      {"SIN?", NOT_REFUSED, SOME_TEXT},
+      {"FID?", NOT_REFUSED, SOME_TEXT},
+      {"ID", BY_ARGUMENT, NO_REPLY},         // command error: identity without "?"
+      {"NOPE 1", NOT_REFUSED, NO_REPLY},     // unknown header
+      {":", NOT_REFUSED, NO_REPLY},
+      {"VNOM 230", NOT_REFUSED, NO_REPLY},   // remote mode only
+      {"GTL", NOT_REFUSED, NO_REPLY},
+      {"ST?", NOT_REFUSED, NO_REPLY},
+      {"REN", NOT_REFUSED, NO_REPLY},
+      {"REN", NOT_REFUSED, NO_REPLY},        // local mode only
+      {"LC", NOT_REFUSED, NO_REPLY},         // during a test only
+      {"VNOM 230", TODAY, NO_REPLY},
+      {"SETS first", TODAY, NO_REPLY},
+      {"PSV abc", BY_ARGUMENT, NO_REPLY},
+      {"PON 7", BY_ARGUMENT, NO_REPLY},
+      {"TST nosuch", BY_ARGUMENT, NO_REPLY},
+      {"ST?", NOT_REFUSED, QUOTED_PREFIX},
+      {"LN?", NOT_REFUSED, QUOTED_PREFIX},
+      {"SETM?", NOT_REFUSED, QUOTED_PREFIX},
+      {"CONA Acme Labs", NOT_REFUSED, NO_REPLY},
+      {"CONA?", NOT_REFUSED, VALUE_SET},
+      {"POAB 12", NOT_REFUSED, NO_REPLY},
+      {"poab?", NOT_REFUSED, VALUE_SET},
+      {"GTL", NOT_REFUSED, NO_REPLY},
+      {"CONA?", NOT_REFUSED, NO_REPLY},      // local mode again
+  };
+  bool remote = false;
+  std::string lastValue;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string line = c.line;
+    const size_t blank = line.find(' ');
+    std::string header = line.substr(0, blank);
+    const bool query = !header.empty() && header.back() == '?';
+    if (query) header.pop_back();
+    const ReferenceCommand* row = ref.Find(header);
+
+    std::string expected;
+    if (row == nullptr)
+      expected = ref.ResultWithText("Unknown header");
+    else if (remote && !row->remote)
+      expected = ref.ResultWithText("Only on local mode");
+    else if (!remote && !row->local)
+      expected = ref.ResultWithText("Only on remote mode");
+    else if (!row->outside)
+      expected = ref.ResultWithText("Only on RUN mode");
+    else if (c.refusal == BY_ARGUMENT)
+      expected = RefusedWith(row->argument);
+    else if (c.refusal == TODAY)
+      expected = RefusedWith(row->today);
+    else
+      expected = ref.ResultWithText("OK");
+    ASSERT_FALSE(expected.empty()) << "the reference does not say what it gives";
+
+    ASSERT_TRUE(pc.Send(line));
+    std::string answer;
+    if (c.reply != NO_REPLY) {
+      ASSERT_TRUE(pc.ReadAnswer(&answer)) << "no answer";
+      if (c.reply == QUOTED_PREFIX) {
+        const auto quoted = QuotedTexts(row->answer);
+        ASSERT_FALSE(quoted.empty()) << row->answer;
+        EXPECT_EQ(answer.rfind(quoted[0], 0), 0u) << answer << " against " << row->answer;
+      } else if (c.reply == VALUE_SET) {
+        EXPECT_EQ(answer, lastValue);
+      } else {
+        EXPECT_FALSE(answer.empty());
+      }
+    }
+    EXPECT_EQ(pc.LastResult(), expected);
+    if (row != nullptr && expected == ref.ResultWithText("OK")) {
+      if (row->header == "REN") remote = true;
+      if (row->header == "GTL") remote = false;
+      if (!query && blank != std::string::npos) lastValue = line.substr(blank + 1);
+    }
+  }
+  ExpectAlive();
   unit.Stop();
 }
 
