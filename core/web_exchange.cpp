@@ -1,7 +1,8 @@
 // Web exchange files, the controller's side. Owns ServerIntern: the batch of web requests in work, the
 // state of the screen mirror and whether a web client has spoken. The web program appends each request
 // line to "/var/tmp/vestra.action" with one write; the controller takes that file over by renaming it to
-// "vestra.action.tmp" and reads one request per poll. Nothing is locked: both sides rely on the rename.
+// "vestra.action.tmp" and reads one request per poll. The take-over is the rename; the one lock (see
+// TryEndBatch) only keeps a batch from being deleted while a web program appends to it.
 #include "core/web_exchange.h"
 
 #include "core/exchange_files.h"
@@ -9,9 +10,9 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,29 +34,69 @@ constexpr const char* REMOTE = EXCHANGE_REMOTE;
 constexpr const char* IDENTITY = EXCHANGE_IDENTITY;
 constexpr long SEND_MAX = EXCHANGE_FILE_MAX;
 
-// A web program that opened "vestra.action" just before the take-over writes its line into the batch
-// file a moment later. The batch is therefore given up only once its file has been quiet this long, and
-// a request still missing its "NEXT_COM" line is waited for meanwhile instead of being cut.
-constexpr long BATCH_QUIET_MS = 200;
+// A batch ends at the call after its last request, and the requests appended to "vestra.action"
+// meanwhile are taken over at the call after that. Two things could still cost a request there:
+// - A web program that opened "vestra.action" just before the take-over appends into the taken batch. It
+//   appends under a shared lock and only to a file that is still linked; the batch is deleted only under
+//   an exclusive lock with nothing left unread (TryEndBatch). So such a request is either read before the
+//   batch ends or, the batch being gone, appended to a new "vestra.action".
+// - A request read while it is being written (or written in pieces) lacks its "NEXT_COM" line. It is read
+//   again at the next calls for at most BATCH_WAIT_TICKS, then handled as far as it goes. The same bound
+//   ends a batch whose appender holds its lock that long (a stopped process).
+// Nothing waits on the clock otherwise: a complete batch ends at once.
+constexpr int32_t BATCH_WAIT_TICKS = 50;  // 500 ms in ticks of 10 ms
+
+// The bounded wait of the batch in work: whether it is waiting, and since when (PlatformTicks).
+struct BatchWaitRecord {
+  int32_t waiting;
+  uint32_t since;
+};
+BatchWaitRecord BATCH_WAIT = {0, 0};
 
 // An unfinished screen update is given up: "vestra.send" stays as it was.
 void CloseScreen() { WholeFileDrop(&ServerIntern.screen); }
 
-// 1 when the batch file has not been written to for BATCH_QUIET_MS (or the clock was set back).
-int BatchQuiet(FILE* batch) {
-  struct stat st {};
-  if (fstat(fileno(batch), &st) != 0) return 1;
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  long long ageMs = (static_cast<long long>(now.tv_sec) - st.st_mtim.tv_sec) * 1000 +
-                    (now.tv_nsec - st.st_mtim.tv_nsec) / 1000000;
-  return ageMs >= BATCH_QUIET_MS || ageMs < -2000 ? 1 : 0;
+// 1 once the batch has waited longer than BATCH_WAIT_TICKS; the first call starts the wait.
+int WaitedTooLong() {
+  uint32_t now = PlatformTicks();
+  if (!BATCH_WAIT.waiting) {
+    BATCH_WAIT = {1, now};
+    return 0;
+  }
+  return static_cast<int32_t>(now - BATCH_WAIT.since) > BATCH_WAIT_TICKS ? 1 : 0;
 }
 
+void StopWaiting() { BATCH_WAIT = {0, 0}; }
+
+// Deletes the batch before closing it, so that a lock taken on it is held until it is gone.
 void EndBatch(FILE* batch) {
-  fclose(batch);
   ToolsDeleteFile(ACTION_TMP);
+  fclose(batch);
   ServerIntern.batchLine = 0;
+  StopWaiting();
+}
+
+enum BatchEndResult : int32_t {
+  BATCH_ENDED = 1,  // deleted: nothing more can come into it
+  BATCH_GREW = 2,   // a request was appended after the last read: read on
+  BATCH_BUSY = 3,   // a web program is appending right now
+};
+
+// Ends a batch read to its end, unless a web program is appending to it or has appended since the read.
+// Under the exclusive lock no web program appends; one that takes its lock after this finds the file
+// deleted and appends to a new "vestra.action". Where the file system has no locks the rename alone
+// guards the batch.
+int TryEndBatch(FILE* batch) {
+  int fd = fileno(batch);
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) return BATCH_BUSY;
+  struct stat st {};
+  long readTo = ftell(batch);
+  if (fstat(fd, &st) == 0 && readTo >= 0 && st.st_size > readTo) {
+    flock(fd, LOCK_UN);
+    return BATCH_GREW;
+  }
+  EndBatch(batch);
+  return BATCH_ENDED;
 }
 
 // Appends one whole line with a single write, so that a reader never sees half of it.
@@ -92,6 +133,7 @@ int WriteIdentity(FILE* f, void*) {
 int ServerInit() {
   CloseScreen();
   ServerIntern = {0, WEB_SEND_LINES, 0, {}, 0};
+  StopWaiting();
   FileWriteWhole(IDENTITY, WriteIdentity, nullptr);
   ToolsDeleteFile(ACTION);
   ToolsDeleteFile(ACTION_TMP);
@@ -133,10 +175,9 @@ int SkipTakenLines(FILE* batch, int limit) {
   return 1;
 }
 
-// Gathers the lines of the next request into dst up to its separator line, or up to the end of a batch
-// that has gone quiet, and closes the batch. Returns the request's length; 0 when there is none to hand
-// on: the batch may still be being written (the request is taken at a later poll), or the request was
-// too long.
+// Gathers the lines of the next request into dst up to its separator line and closes the batch; at the
+// end of the batch ends it (TryEndBatch). Returns the request's length; 0 when there is none to hand on:
+// the batch ended, the request is still being written (it is taken at a later call), or it was too long.
 size_t GatherRequest(FILE* batch, char* dst, int size, int limit) {
   char line[SERVER_REQUEST_SIZE];
   size_t length = 0;
@@ -144,17 +185,28 @@ size_t GatherRequest(FILE* batch, char* dst, int size, int limit) {
   bool tooLong = false;
   for (;;) {
     if (fgets(line, limit, batch) == nullptr) {
-      if (!BatchQuiet(batch)) {
-        // A web program may still be writing into the batch: come back to this request at the next poll.
+      // A request without its end is still being written until the wait is over; a batch read to its
+      // end ends unless a web program is appending to it.
+      int end = lines > 0 && !WaitedTooLong() ? BATCH_BUSY : TryEndBatch(batch);
+      if (end == BATCH_GREW) {
+        clearerr(batch);
+        continue;
+      }
+      if (end == BATCH_BUSY && !WaitedTooLong()) {
+        // The request (or the batch's last one) is still being written: read it again at the next call.
         fclose(batch);
         return 0;
       }
-      EndBatch(batch);
+      if (end == BATCH_BUSY) {
+        Log("Batch given up while still being written (ServerGetVestra)", 2);
+        EndBatch(batch);
+      }
       return lines == 0 || tooLong ? 0 : length;  // the text gathered so far is the request
     }
     ++lines;
     if (EXCHANGE_SEPARATOR_LINE == line) {
       ServerIntern.batchLine += lines;
+      StopWaiting();
       fclose(batch);
       return tooLong ? 0 : length;
     }

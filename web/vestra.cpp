@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,6 +38,10 @@ constexpr const char* BUSYBOX = "/bin/busybox";
 // Request files are RAM on the board: when the controller is not taking them over, requests are dropped
 // rather than grown without end (the controller's mirror has the same limit).
 constexpr long REQUEST_FILE_MAX = EXCHANGE_FILE_MAX;
+
+// How often an append opens its file anew when the controller ended the batch it had opened (each time
+// a new take-over must have come between the open and the lock, so one more is already rare).
+constexpr int APPEND_ATTEMPTS = 5;
 
 // The diagnostic page: what a program may run for and how much of its output reaches the page.
 constexpr int DIAGNOSTIC_TIME_MS = 5000;
@@ -77,19 +82,34 @@ long SizeOf(const char* path) {
 }
 
 // Appends data with one write on an appending descriptor, so that concurrent runs never interleave
-// their lines and the controller never takes over half a line.
+// their lines and the controller never takes over half a line. The write is made under a shared lock and
+// only into a file that is still linked: the controller deletes a request file it took over only under
+// an exclusive lock with nothing left unread, so a run that opened "vestra.action" just before the
+// take-over either writes into that batch before it ends or finds it deleted and opens the file anew.
 void Append(const char* path, const char* data, size_t size) {
   if (SizeOf(path) > REQUEST_FILE_MAX) return;
   char mapped[512];
   Mapped(path, mapped, sizeof mapped);
   if (mapped[0] == '\0') return;
-  int fd = open(mapped, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  ssize_t w;
-  do {
-    w = write(fd, data, size);
-  } while (w < 0 && errno == EINTR);
-  close(fd);
+  for (int attempt = 0; attempt < APPEND_ATTEMPTS; ++attempt) {
+    int fd = open(mapped, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    int locked;
+    do {
+      locked = flock(fd, LOCK_SH);
+    } while (locked != 0 && errno == EINTR);
+    struct stat st {};
+    if (locked == 0 && fstat(fd, &st) == 0 && st.st_nlink == 0) {
+      close(fd);  // taken over and ended meanwhile: nobody reads this file any more
+      continue;
+    }
+    ssize_t w;
+    do {
+      w = write(fd, data, size);
+    } while (w < 0 && errno == EINTR);
+    close(fd);
+    return;
+  }
 }
 
 void Out(const char* text) { fputs(text, HTML_FD); }

@@ -1,5 +1,6 @@
 // Fuzz target: arbitrary bytes as a batch of web requests taken over by the controller. Every request
-// taken must fit its buffer and end with a NUL, and the batch must end within a bounded number of polls.
+// taken must fit its buffer and end with a NUL, and the batch must end within a bounded number of polls
+// (a last request without its end is waited for half a second, on a clock that moves 100 ms a poll).
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -16,6 +17,9 @@
 
 namespace {
 
+uint32_t TICKS = 0;
+uint32_t FakeTicks() { return TICKS; }
+
 std::string Root() {
   // Removed when the campaign ends (a static object outlives every input).
   static nebtest::ScratchDir dir("nebfuzz");
@@ -27,6 +31,7 @@ std::string Root() {
   mkdir((root + "/var/tmp").c_str(), 0755);
   setenv("NEB_UNIT_ROOT", root.c_str(), 1);
   if (!PlatformInit()) abort();
+  PLATFORM_CALLS.ticks = FakeTicks;
   return root;
 }
 
@@ -42,11 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fwrite(data + 1, 1, size - 1, f);
   fclose(f);
   timeval old[2] = {{1000000000, 0}, {1000000000, 0}};
-  utimes(batch.c_str(), old);  // a batch nobody writes to any more
+  utimes(batch.c_str(), old);  // a batch nobody writes to any more (its age must not matter)
   ServerIntern.batchLine = 1;  // taken over as the controller does after its rename
   char buf[SERVER_REQUEST_SIZE + 16];
   for (int polls = 0; ServerIntern.batchLine != 0; ++polls) {
-    if (polls > static_cast<int>(size) + 2) abort();  // every poll consumes at least one line
+    // Every poll consumes at least one line, but for the polls that wait for an unfinished last request.
+    if (polls > static_cast<int>(size) + 2 + 8) abort();
+    TICKS += 10;
     memset(buf, 'Z', sizeof buf);
     int code = ServerGetVestra(buf, bufferSize);
     if (memchr(buf, '\0', static_cast<size_t>(bufferSize)) == nullptr) abort();

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <arpa/inet.h>
 
+#include <climits>
 #include <cstdio>
 #include <chrono>
 #include <cstdlib>
@@ -133,6 +134,31 @@ TEST(HostSafety, FileAppletsRunAndUnknownAppletsFail) {
   EXPECT_EQ(ReadFile(bare + "/record.log"), "insmod y.ko\n");
   EXPECT_EQ(FindLine(unit.RecordLines(), "insmod y.ko"), -1);
   EXPECT_GT(FindLine(record, "tar -xzf t.tar.gz -C ext"), FindLine(record, "tar -czf t.tar.gz c.txt"));
+}
+
+// The record stays bounded: the exchange files' moves, which come with every web request, are not
+// recorded (a move out of the exchange folder is), and past its size limit the record starts anew with the
+// next call, the lines before kept in record.log.1.
+TEST(HostSafety, TheRecordStaysBounded) {
+  UnitRoot unit;
+  ASSERT_TRUE(unit.Ok()) << unit.Error();
+  char physical[PATH_MAX];
+  ASSERT_NE(realpath(unit.Path().c_str(), physical), nullptr);
+  const std::string tmp = std::string(physical) + "/var/tmp/";
+  ASSERT_TRUE(WriteFile(tmp + "vestra.action", "STAT\nNEXT_COM\n"));
+  EXPECT_EQ(RunBusybox(unit, {"mv", tmp + "vestra.action", tmp + "vestra.action.tmp"}).status, 0);
+  EXPECT_EQ(ReadFile(tmp + "vestra.action.tmp"), "STAT\nNEXT_COM\n");
+  EXPECT_EQ(RunBusybox(unit, {"mv", tmp + "vestra.action.tmp", "moved"}).status, 0);
+  EXPECT_EQ(unit.Record(), "mv " + tmp + "vestra.action.tmp moved\n");
+
+  std::string full;
+  while (full.size() <= 256 * 1024) full += "mv a b\n";
+  ASSERT_TRUE(WriteFile(unit.At("record.log"), full));
+  EXPECT_EQ(RunBusybox(unit, {"insmod", "z.ko"}).status, 0);
+  EXPECT_EQ(unit.Record(), "insmod z.ko\n");
+  EXPECT_EQ(ReadFile(unit.At("record.log.1")), full);
+  EXPECT_EQ(RunBusybox(unit, {"date", "-u", "0101000020"}).status, 0);
+  EXPECT_EQ(unit.Record(), "insmod z.ko\ndate -u 0101000020\n");
 }
 
 TEST(HostSafety, FtpgetReachesOnlyLoopback) {

@@ -6,9 +6,14 @@
 #include "core/exchange_files.h"
 #include "core/format.h"
 #include "core/log.h"
+#include "platform/platform.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 #include <map>
@@ -36,7 +41,7 @@ class Exchange : public WebRoot {
     ServerInit();  // closes a screen stream left open
     WebRoot::TearDown();
   }
-  // Writes a request file as the web program does, dated far enough back that nobody writes to it.
+  // Writes a request file as the web program does, dated far back: how old a batch is decides nothing.
   void Requests(const std::string& text) {
     ASSERT_TRUE(WriteFile(Tmp("vestra.action"), text));
     timeval old[2] = {{1000000000, 0}, {1000000000, 0}};
@@ -126,7 +131,7 @@ TEST_F(Exchange, AnOverLongRequestIsRefusedAndTheRestOfItsBatchIsStillTaken) {
   EXPECT_EQ(t.data.size(), 992u);
 }
 
-TEST_F(Exchange, AFreshBatchIsKeptUntilQuietSoALateLineIsNotLost) {
+TEST_F(Exchange, ARequestMissingItsEndIsWaitedForSoALateLineIsNotLost) {
   ASSERT_TRUE(WriteFile(Tmp("vestra.action"), "STAT 1\nNEXT_COM\nSTAT 2\n"));  // the second still being written
   EXPECT_EQ(Take().code, WEB_REQUEST_STAT);
   EXPECT_EQ(Take().code, WEB_REQUEST_NONE);
@@ -141,6 +146,132 @@ TEST_F(Exchange, AFreshBatchIsKeptUntilQuietSoALateLineIsNotLost) {
   EXPECT_EQ(Take().code, WEB_REQUEST_MENU);
   EXPECT_TRUE(nebtest::WaitFor([&] { return Take().code == WEB_REQUEST_NONE && !FileExists(Tmp("vestra.action.tmp")); },
                                milliseconds(3000)));
+}
+
+// A web program that opened the request file before the take-over appends into the taken batch under
+// its lock: the batch is not ended while the lock is held, the late request is taken, and a request
+// appended to the new request file meanwhile is taken over at the call after the batch's end.
+TEST_F(Exchange, ARequestAppendedWhileABatchIsServedIsTakenAtTheCallAfterItsEnd) {
+  Requests("STAT 1\nNEXT_COM\n");
+  int late = open(Tmp("vestra.action").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(late, 0);
+  ASSERT_EQ(flock(late, LOCK_SH), 0);
+  EXPECT_EQ(Take().code, WEB_REQUEST_STAT);
+  Requests("MENU 3\nNEXT_COM\n");
+  EXPECT_EQ(Take().code, WEB_REQUEST_NONE);
+  EXPECT_TRUE(FileExists(Tmp("vestra.action.tmp"))) << "ended while a web program appends to it";
+  const std::string request = "RECEI 4;5;1\nNEXT_COM\n";
+  ASSERT_EQ(write(late, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+  close(late);
+  Taken t = Take();
+  EXPECT_EQ(t.code, WEB_REQUEST_RECEI);
+  EXPECT_EQ(t.data, "4\n5\n1\n");
+  EXPECT_EQ(Take().code, WEB_REQUEST_NONE);  // the batch ends at once
+  EXPECT_FALSE(FileExists(Tmp("vestra.action.tmp")));
+  t = Take();
+  EXPECT_EQ(t.code, WEB_REQUEST_MENU);
+  EXPECT_EQ(t.data, "3\n");
+  EXPECT_EQ(Take().code, WEB_REQUEST_NONE);
+  EXPECT_EQ(Take().code, WEB_REQUEST_NONE);
+  EXPECT_FALSE(FileExists(Tmp("vestra.action.tmp")));
+}
+
+uint32_t FAKE_TICKS = 0;
+uint32_t FakeTicks() { return FAKE_TICKS; }
+
+// What a batch waits for, on the process clock: a request without its end (a torn last line, complete
+// lines without "NEXT_COM") is read again until it is complete, and a writer's lock is waited out; past
+// 500 ms the request is handled as far as it goes and the batch ends.
+TEST_F(Exchange, AnUnfinishedBatchIsWaitedForAtMost500Ms) {
+  const PlatformCalls saved = PLATFORM_CALLS;
+  PLATFORM_CALLS.ticks = FakeTicks;
+  struct Case {
+    const char* what;
+    std::string tail;  // after "STAT 1\nNEXT_COM\n"
+    bool lockHeld;     // a writer holds its lock throughout
+    int code;          // what the bound then hands on
+    std::string data;
+  };
+  const Case cases[] = {
+      {"torn line", "STAT 2", false, WEB_REQUEST_STAT, "2"},
+      {"no end line", "RECEI 5;6\n", false, WEB_REQUEST_RECEI, "5\n6\n"},
+      {"writer's lock", "", true, WEB_REQUEST_NONE, ""},
+  };
+  for (const Case& c : cases) {
+    Requests("STAT 1\nNEXT_COM\n" + c.tail);
+    int writer = open(Tmp("vestra.action").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(writer, 0) << c.what;
+    if (c.lockHeld) {
+      ASSERT_EQ(flock(writer, LOCK_SH), 0) << c.what;
+    }
+    EXPECT_EQ(Take().code, WEB_REQUEST_STAT) << c.what;
+    for (uint32_t wait : {0u, 10u, 40u}) {  // 0, 10 and 50 ticks after the wait began
+      FAKE_TICKS += wait;
+      EXPECT_EQ(Take().code, WEB_REQUEST_NONE) << c.what << " after " << wait;
+      EXPECT_TRUE(FileExists(Tmp("vestra.action.tmp"))) << c.what;
+    }
+    FAKE_TICKS += 1;
+    Taken t = Take();
+    EXPECT_EQ(t.code, c.code) << c.what;
+    EXPECT_EQ(t.data, c.data) << c.what;
+    EXPECT_FALSE(FileExists(Tmp("vestra.action.tmp"))) << c.what;
+    EXPECT_EQ(ServerIntern.batchLine, 0) << c.what;
+    close(writer);
+    EXPECT_EQ(Take().code, WEB_REQUEST_NONE) << c.what;
+  }
+  // A torn line completed within the bound is one whole request, and the wait starts anew after it.
+  Requests("STAT 1\nNEXT_COM\nSTAT 2");
+  EXPECT_EQ(Take().code, WEB_REQUEST_STAT);
+  FAKE_TICKS += 40;
+  EXPECT_EQ(Take().code, WEB_REQUEST_NONE);
+  ASSERT_TRUE(WriteFile(Tmp("vestra.action.tmp"), "STAT 1\nNEXT_COM\nSTAT 2\nNEXT_COM\nMENU"));
+  FAKE_TICKS += 40;
+  Taken t = Take();
+  EXPECT_EQ(t.code, WEB_REQUEST_STAT);
+  EXPECT_EQ(t.data, "2\n");
+  FAKE_TICKS += 40;
+  EXPECT_EQ(Take().code, WEB_REQUEST_NONE);
+  FAKE_TICKS += 40;
+  EXPECT_EQ(Take().code, WEB_REQUEST_NONE);
+  EXPECT_TRUE(FileExists(Tmp("vestra.action.tmp")));
+  PLATFORM_CALLS = saved;
+}
+
+// Whether a process waits for a lock on the file with this inode number (see proc(5), /proc/locks).
+bool LockWaiterOn(ino_t inode) {
+  const std::string id = ":" + std::to_string(inode) + " ";
+  for (const std::string& line : nebtest::ReadLines("/proc/locks"))
+    if (line.find("->") != std::string::npos && line.find(id) != std::string::npos) return true;
+  return false;
+}
+
+// The web program's half of the lock: a run that opened the request file before the take-over but gets
+// its lock only after the batch was deleted appends its request, once, to a new request file.
+TEST_F(Exchange, AWebRunThatFindsItsBatchDeletedAppendsToANewRequestFile) {
+  Requests("STAT 1\nNEXT_COM\n");
+  int controller = open(Tmp("vestra.action").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(controller, 0);
+  ASSERT_EQ(flock(controller, LOCK_EX), 0);  // as the controller holds it while it ends the batch
+  struct stat st {};
+  ASSERT_EQ(fstat(controller, &st), 0);
+  nebtest::ChildOptions o;
+  o.argv = {nebtest::BinaryPath("vestra")};
+  o.setEnv = {"QUERY_STRING=MENU+7", "ASAN_OPTIONS=detect_leaks=0"};
+  o.unsetEnv = {"CONTENT_LENGTH"};
+  pid_t pid = nebtest::StartChild(o);
+  ASSERT_GT(pid, 0);
+  bool waiting = nebtest::WaitFor([&] { return LockWaiterOn(st.st_ino); }, milliseconds(10000));
+  EXPECT_TRUE(waiting) << "the web program did not wait for the lock";
+  ASSERT_EQ(rename(Tmp("vestra.action").c_str(), Tmp("vestra.action.tmp").c_str()), 0);
+  ASSERT_EQ(unlink(Tmp("vestra.action.tmp").c_str()), 0);
+  close(controller);
+  int status = 0;
+  ASSERT_TRUE(nebtest::WaitChild(pid, milliseconds(10000), &status));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(ReadFile(Tmp("vestra.action")), "MENU 7\nNEXT_COM\n");
+  Taken t = Take();
+  EXPECT_EQ(t.code, WEB_REQUEST_MENU);
+  EXPECT_EQ(t.data, "7\n");
 }
 
 // A request as the web program maps and appends it, split by the controller: both sides agree on the
