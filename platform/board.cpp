@@ -18,6 +18,16 @@ const char* PlatformPath(const char* path, char* out, size_t size) {
   return out;
 }
 
+int PlatformDiagnosticArgument(const char* argument, int, char* out, size_t size) {
+  if (size == 0) return 0;
+  return PlatformPath(argument, out, size)[0] != '\0' ? 1 : 0;
+}
+
+const char* PlatformDiagnosticFolder(char* out, size_t size) {
+  if (size > 0) out[0] = '\0';
+  return out;
+}
+
 void PlatformRecord(const char*) {}
 
 int PlatformMount(const char* source, const char* target, const char* type, unsigned long flags, const char* options) {

@@ -1,12 +1,15 @@
 // Host form of the platform: every absolute path of the board lies below the unit root (NEB_UNIT_ROOT),
 // mounts are recorded in the unit root's record file and never done, free space is that of the folders
-// that stand for the board's file systems.
+// that stand for the board's file systems, and the diagnostic web page reaches only files of the unit.
 #include "platform/platform.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -84,3 +87,91 @@ long PlatformFreeKb(const char* path) {
   if (mapped[0] == '\0' || statvfs(mapped, &st) != 0) return -1;
   return static_cast<long>((static_cast<unsigned long long>(st.f_bsize) * st.f_bfree) / 1024ull);
 }
+
+namespace {
+
+// The controller's working directory, from which a relative argument of the diagnostic page is taken.
+constexpr const char* UNIT_HOME = "/yaffs/home";
+
+// Writes the board path that argument names (relative ones from the unit's home) with "." and ".."
+// resolved by name alone; ".." at "/" stays at "/", as on the board. 0 when it does not fit.
+int DiagnosticBoardPath(const char* argument, char* out, size_t size) {
+  char whole[1024];
+  int n = argument[0] == '/' ? snprintf(whole, sizeof whole, "%s", argument)
+                             : snprintf(whole, sizeof whole, "%s/%s", UNIT_HOME, argument);
+  if (n < 0 || static_cast<size_t>(n) >= sizeof whole || size < 2) return 0;
+  size_t used = 0;
+  for (const char* p = whole; *p != '\0';) {
+    while (*p == '/') ++p;
+    const char* end = p;
+    while (*end != '\0' && *end != '/') ++end;
+    size_t length = static_cast<size_t>(end - p);
+    if (length == 2 && p[0] == '.' && p[1] == '.') {
+      while (used > 0 && out[--used] != '/') {
+      }  // back to the parent's slash; "/" has no parent
+    } else if (length > 0 && !(length == 1 && p[0] == '.')) {
+      if (used + 1 + length >= size) return 0;
+      out[used] = '/';
+      memcpy(out + used + 1, p, length);
+      used += 1 + length;
+    }
+    p = end;
+  }
+  if (used == 0) out[used++] = '/';
+  out[used] = '\0';
+  return 1;
+}
+
+// 1 when the file system resolves path (symbolic links included) to a place inside the unit root. A
+// part that does not exist yet is judged by the folder it would lie in; a symbolic link that points to
+// nothing is refused, since where it leads is not known.
+int ResolvesInsideRoot(const char* path) {
+  char root[PATH_MAX];
+  char probe[PATH_MAX];
+  char resolved[PATH_MAX];
+  if (realpath(ROOT, root) == nullptr) return 0;
+  int n = snprintf(probe, sizeof probe, "%s", path);
+  if (n < 0 || static_cast<size_t>(n) >= sizeof probe) return 0;
+  for (;;) {
+    if (realpath(probe, resolved) != nullptr) {
+      size_t r = strlen(root);
+      if (r == 1) return 1;  // the unit root is the machine's own "/"
+      return strncmp(resolved, root, r) == 0 && (resolved[r] == '\0' || resolved[r] == '/') ? 1 : 0;
+    }
+    if (errno != ENOENT && errno != ENOTDIR) return 0;
+    struct stat st {};
+    if (lstat(probe, &st) == 0 && S_ISLNK(st.st_mode)) return 0;
+    char* slash = strrchr(probe, '/');
+    if (slash == nullptr || slash == probe) return 0;
+    *slash = '\0';
+  }
+}
+
+// An argument with a ".." part: its meaning depends on links on the way, so it is given resolved.
+int HasParentPart(const char* argument) {
+  for (const char* p = argument; (p = strstr(p, "..")) != nullptr; p += 2)
+    if ((p == argument || p[-1] == '/') && (p[2] == '\0' || p[2] == '/')) return 1;
+  return 0;
+}
+
+}  // namespace
+
+int PlatformDiagnosticArgument(const char* argument, int option, char* out, size_t size) {
+  if (size == 0) return 0;
+  out[0] = '\0';
+  if (argument == nullptr || ROOT[0] == '\0') return 0;
+  if (option) {
+    // "-L" makes ls and du follow every symbolic link they meet, also those that lead out of the root.
+    return strchr(argument, 'L') == nullptr && PlatformPath(argument, out, size)[0] != '\0' ? 1 : 0;
+  }
+  char board[1024];
+  char mapped[PATH_MAX];
+  if (!DiagnosticBoardPath(argument, board, sizeof board)) return 0;
+  if (PlatformPath(board, mapped, sizeof mapped)[0] == '\0' || !ResolvesInsideRoot(mapped)) return 0;
+  // A plain relative name is given as written: the program runs in the unit's home, where it names the
+  // file just checked.
+  const char* given = argument[0] != '/' && !HasParentPart(argument) ? argument : board;
+  return PlatformPath(given, out, size)[0] != '\0' ? 1 : 0;
+}
+
+const char* PlatformDiagnosticFolder(char* out, size_t size) { return PlatformPath(UNIT_HOME, out, size); }

@@ -51,6 +51,19 @@ void PlatformSleepMs(int ms);
 // Writes to a descriptor (serial ports go through here so tests can see every piece that goes out).
 ssize_t PlatformWrite(int fd, const void* data, size_t size);
 
+// An argument of a program of the diagnostic web page that names a file (option set: one that starts
+// with "-"), as it is to be given to the program. On the board it is the argument as written. On a host
+// the page must stay inside the unit: a path is taken below the unit root, a relative one from the
+// unit's home, ".." never climbs above the root, and a path that the file system resolves (through
+// symbolic links) to outside the root is refused, as is an option that follows every link. Returns 1
+// with the argument in out (bounded), or 0 when it is refused.
+int PlatformDiagnosticArgument(const char* argument, int option, char* out, size_t size);
+
+// The folder the diagnostic page's programs run in, written into out (bounded) and returned: on a host
+// the unit's home, where the plain relative names given by PlatformDiagnosticArgument lie; "" on the
+// board, where they run in the web program's own folder.
+const char* PlatformDiagnosticFolder(char* out, size_t size);
+
 // Appends one line to the host's record of what was not done (mounts, machine changes). No-op on the board.
 void PlatformRecord(const char* line);
 

@@ -292,7 +292,9 @@ void VestraFollow(const char* text, std::string_view word) {
 // /dev/null, and copies its output into the page (bounded in time and in size).
 void VestraRunDiagnostic(const char* const argv[]) {
   char program[512];
+  char folder[512];
   Mapped(BUSYBOX, program, sizeof program);
+  PlatformDiagnosticFolder(folder, sizeof folder);
   if (program[0] == '\0') return;
   int pipes[2];
   if (pipe2(pipes, O_CLOEXEC) != 0) return;
@@ -306,6 +308,7 @@ void VestraRunDiagnostic(const char* const argv[]) {
     int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (null >= 0) dup2(null, 0);
     dup2(pipes[1], 1);
+    if (folder[0] != '\0' && chdir(folder) != 0) _exit(127);
     execv(program, const_cast<char* const*>(argv));
     _exit(127);
   }
@@ -333,6 +336,36 @@ void VestraRunDiagnostic(const char* const argv[]) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+}
+
+// The operands of the programs that read files name files of the unit (the words of the others, echo's
+// text, kill's numbers and ps's columns, are no paths): each is replaced by the form the platform gives
+// it. A word the platform refuses is named on the page and nothing runs; 0 then.
+int VestraDiagnosticPaths(std::string_view program, const char* argv[], size_t argc) {
+  static constexpr std::string_view READ_FILES[] = {"ls", "cat", "du", "df"};
+  bool reads = false;
+  for (std::string_view p : READ_FILES) reads = reads || program == p;
+  if (!reads) return 1;
+  static char given[(REQUEST_SIZE / 2 + 3) * 512];
+  size_t used = 0;
+  bool operands = false;  // after "--" every word is an operand
+  int ok = 1;
+  for (size_t i = 2; i < argc; ++i) {
+    std::string_view a = argv[i];
+    const bool option = !operands && a.size() > 1 && a[0] == '-';
+    operands = operands || (option && a == "--");
+    char* out = given + used;
+    if (PlatformDiagnosticArgument(argv[i], option, out, sizeof given - used)) {
+      argv[i] = out;
+      used += strlen(out) + 1;
+    } else {
+      Out("Refused: ");
+      OutEscaped(argv[i]);
+      Out(" (it would reach outside the unit)<BR>");
+      ok = 0;
+    }
+  }
+  return ok;
 }
 
 // The head of the diagnostic and remote box pages: the title, a one-field form and the echo of the request.
@@ -376,12 +409,10 @@ void VestraInterface(const char* text) {
       while (*p != '\0' && !ExchangeIsSpace(*p)) ++p;
     }
     argv[argc] = nullptr;
-    // Absolute paths name the unit's own file system, as every path of the system does.
-    static char paths[REQUEST_SIZE / 2 + 3][512];
-    for (size_t i = 2; i < argc; ++i)
-      if (argv[i][0] == '/') argv[i] = PlatformPath(argv[i], paths[i], sizeof paths[i]);
-    fflush(HTML_FD);
-    VestraRunDiagnostic(argv);
+    if (VestraDiagnosticPaths(word, argv, argc)) {
+      fflush(HTML_FD);
+      VestraRunDiagnostic(argv);
+    }
   }
   Out("</BODY>\n");
 }

@@ -6,8 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -79,6 +82,14 @@ class Vestra : public WebRoot {
     return answer;
   }
   std::string Action() const { return ReadFile(Tmp("vestra.action")); }
+
+  // An idle process working in folder: one of the machine ("/") or one of the unit (its home).
+  pid_t StartIdle(const std::string& folder) {
+    nebtest::ChildOptions idle;
+    idle.argv = {"/bin/sleep", "60"};
+    idle.cwd = folder;
+    return nebtest::StartChild(idle);
+  }
 
   // A stand-in for the controller: answers every REMOTE request it takes over with the answer given
   // for its command ("" for none), as the controller appends answers to "vestra.remote".
@@ -323,13 +334,8 @@ TEST_F(Vestra, DiagnosticPageRunsOnlyItsProgramsWithoutAShell) {
 // outside the unit root is not signalled, nor are process groups or every process (signal 0 probes
 // whether the stand-in passed a call on, without signalling anything).
 TEST_F(Vestra, DiagnosticKillSignalsOnlyTheUnitsProcesses) {
-  nebtest::ChildOptions outside;
-  outside.argv = {"/bin/sleep", "60"};
-  outside.cwd = "/";
-  nebtest::ChildOptions inside = outside;
-  inside.cwd = Home();
-  pid_t host = nebtest::StartChild(outside);
-  pid_t unit = nebtest::StartChild(inside);
+  pid_t host = StartIdle("/");
+  pid_t unit = StartIdle(Home());
   ASSERT_GT(host, 0);
   ASSERT_GT(unit, 0);
   const std::string hostPid = std::to_string(host);
@@ -363,6 +369,138 @@ TEST_F(Vestra, DiagnosticKillSignalsOnlyTheUnitsProcesses) {
   EXPECT_TRUE(WIFSIGNALED(wait) && WTERMSIG(wait) == SIGTERM) << wait;
   EXPECT_TRUE(nebtest::ProcessAlive(host));
   nebtest::StopProcess(host);
+}
+
+// On a host the diagnostic page stays inside the unit root: a path, absolute or relative (from the
+// unit's home), is taken below the root, ".." stops at the root, and whatever a symbolic link would lead
+// to outside the root is refused without running anything. No file of the machine reaches the page.
+TEST_F(Vestra, DiagnosticPathsStayInsideTheUnit) {
+  nebtest::ScratchDir outside("nebweb-outside");
+  ASSERT_TRUE(outside.Ok()) << outside.Error();
+  const std::string secret = "machine-file-" + std::to_string(getpid());
+  ASSERT_TRUE(WriteFile(outside.At("secret"), secret + "\n"));
+  ASSERT_EQ(mkdir((root_ + "/etc").c_str(), 0755), 0);
+  ASSERT_TRUE(WriteFile(root_ + "/etc/hostname", "unit-host\n"));
+  ASSERT_EQ(mkdir((Home() + "/log").c_str(), 0755), 0);
+  ASSERT_TRUE(WriteFile(Home() + "/log/today.log", "x\n"));
+  // Links in the home: out of the root to a folder, to a file, up to the machine's "/", to nothing; and
+  // one that stays inside.
+  ASSERT_EQ(symlink(outside.Path().c_str(), (Home() + "/away").c_str()), 0);
+  ASSERT_EQ(symlink(outside.At("secret").c_str(), (Home() + "/<i>secret").c_str()), 0);
+  ASSERT_EQ(symlink("../../../../../../../../../..", (Home() + "/up").c_str()), 0);
+  ASSERT_EQ(symlink((outside.Path() + "/none").c_str(), (Home() + "/gone").c_str()), 0);
+  ASSERT_EQ(symlink("../../var/tmp/identity", (Home() + "/near").c_str()), 0);
+  const std::string machineName = ReadFile("/etc/hostname");
+
+  struct Case {
+    std::string text;  // the request's text, words separated by blanks
+    std::string shown;  // a piece of the answer from inside the root ("" for none)
+    const char* refused;  // the refused word as the page names it, or null
+  };
+  const Case cases[] = {
+      {"ls /var/tmp", "identity<BR>", nullptr},
+      {"ls log", "today.log<BR>", nullptr},
+      {"ls ..", "home<BR>", nullptr},
+      {"ls /..", "yaffs<BR>", nullptr},
+      {"ls -a /../../../..", "yaffs<BR>", nullptr},
+      {"cat ../../../../etc/hostname", "unit-host<BR>", nullptr},
+      {"cat /../../../../etc/hostname", "unit-host<BR>", nullptr},
+      {"cat ../../../../../../../../../etc/hostname", "unit-host<BR>", nullptr},
+      {"cat log/../../../../etc/hostname", "unit-host<BR>", nullptr},
+      {"cat near", "NEB7200 BASIS<BR>", nullptr},
+      {"cat " + outside.At("secret"), "", nullptr},
+      {"cat /../../.." + outside.At("secret"), "", nullptr},
+      {"echo /etc/hostname", "/etc/hostname<BR>", nullptr},  // echo's words are text, not paths
+      {"cat away/secret", "", "away/secret"},
+      {"ls -l away", "", "away"},
+      {"cat <i>secret", "", "&lt;i&gt;secret"},
+      {"cat up/etc/hostname", "", "up/etc/hostname"},
+      {"cat gone", "", "gone"},
+      {"ls -lL /yaffs/home", "", "-lL"},
+      {"du -L", "", "-L"},
+  };
+  for (const Case& c : cases) {
+    std::string query = "INTERDIT+" + c.text;
+    for (char& ch : query)
+      if (ch == ' ') ch = '+';
+    const size_t records = nebtest::ReadLines(root_ + "/record.log").size();
+    std::string page = Run(query.c_str());
+    std::string echo = GATE + ">" + c.text + "< <BR>";
+    for (size_t at = 0; (at = echo.find("<i>", at)) != std::string::npos;) echo.replace(at, 3, "&lt;i&gt;");
+    EXPECT_EQ(page.rfind(echo, 0), 0u) << c.text << ": " << page;
+    EXPECT_EQ(page.find(secret), std::string::npos) << c.text << ": " << page;
+    if (!machineName.empty() && machineName != "unit-host\n") {
+      EXPECT_EQ(page.find(machineName.substr(0, machineName.find('\n'))), std::string::npos) << c.text << ": " << page;
+    }
+    EXPECT_EQ(page.find("usr<BR>"), std::string::npos) << c.text << ": " << page;  // the machine's "/"
+    if (c.refused != nullptr) {
+      EXPECT_EQ(page, echo + "Refused: " + c.refused + " (it would reach outside the unit)<BR></BODY>\n") << c.text;
+      EXPECT_EQ(nebtest::ReadLines(root_ + "/record.log").size(), records) << c.text << ": something ran";
+    } else if (c.shown.empty()) {
+      EXPECT_EQ(page, echo + "</BODY>\n") << c.text;
+    } else {
+      EXPECT_NE(page.find(c.shown, echo.size()), std::string::npos) << c.text << ": " << page;
+    }
+  }
+}
+
+// The lines of a program's output on the diagnostic page (after the echo of the request).
+std::vector<std::string> DiagnosticLines(const std::string& page) {
+  std::vector<std::string> lines;
+  size_t at = page.find("< <BR>");
+  const size_t end = page.rfind("</BODY>");
+  if (at == std::string::npos || end == std::string::npos) return lines;
+  at += 6;
+  for (size_t next; (next = page.find("<BR>", at)) != std::string::npos && next <= end; at = next + 4)
+    lines.push_back(page.substr(at, next - at));
+  return lines;
+}
+
+std::string FirstWord(const std::string& line) {
+  const size_t begin = line.find_first_not_of(' ');
+  return begin == std::string::npos ? std::string() : line.substr(begin, line.find(' ', begin) - begin);
+}
+
+// On a host "ps" lists only the unit's processes (working directory or program inside the root), also
+// with columns of the caller's choice, and "df" only the file system the unit root lies on.
+TEST_F(Vestra, DiagnosticPsAndDfShowOnlyTheUnit) {
+  pid_t host = StartIdle("/");
+  pid_t unit = StartIdle(Home());
+  ASSERT_GT(host, 0);
+  ASSERT_GT(unit, 0);
+  ASSERT_EQ(chdir("/"), 0);  // the test runner and the web program are then processes of the machine
+
+  for (const char* query : {"INTERDIT+ps", "INTERDIT+ps+-o+args", "INTERDIT+ps+-T"}) {
+    std::vector<std::string> lines = DiagnosticLines(Run(query));
+    ASSERT_GE(lines.size(), 2u) << query;
+    EXPECT_NE(lines[0].find("PID"), std::string::npos) << query << ": no heading: " << lines[0];
+    std::vector<std::string> pids;
+    for (size_t i = 1; i < lines.size(); ++i) pids.push_back(FirstWord(lines[i]));
+    auto listed = [&](pid_t pid) { return std::find(pids.begin(), pids.end(), std::to_string(pid)) != pids.end(); };
+    EXPECT_TRUE(listed(unit)) << query;
+    EXPECT_FALSE(listed(host)) << query;
+    EXPECT_FALSE(listed(1)) << query;
+    EXPECT_FALSE(listed(getpid())) << query;
+  }
+
+  // One file system: the heading and six fields (a long device name takes a line of its own), mounted
+  // on a folder that holds the unit root.
+  std::vector<std::string> lines = DiagnosticLines(Run("INTERDIT+df"));
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind("Filesystem", 0), 0u) << lines[0];
+  std::vector<std::string> fields;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    std::istringstream words(lines[i]);
+    for (std::string w; words >> w;) fields.push_back(w);
+  }
+  ASSERT_EQ(fields.size(), 6u) << testing::PrintToString(fields);
+  char real[PATH_MAX];
+  ASSERT_NE(realpath(root_.c_str(), real), nullptr);
+  const std::string mountedOn = fields.back();
+  EXPECT_TRUE(mountedOn == "/" || (std::string(real) + "/").rfind(mountedOn + "/", 0) == 0) << mountedOn;
+
+  nebtest::StopProcess(host);
+  nebtest::StopProcess(unit);
 }
 
 TEST_F(Vestra, DiagnosticProgramsAreBoundedInInputAndOutput) {
