@@ -308,6 +308,46 @@ int VariableTest(Variable* v) {
   return 1;
 }
 
+int VariableReadNumber(const char* text, double* number) {
+  if (text == nullptr || number == nullptr) return 0;
+  // Checked by its form first, so that what strtod would also take (hexadecimal, "inf", "nan") is no
+  // number here, and then read by strtod, which yields the number the form describes.
+  const char* p = text;
+  while (IsSpace(*p)) ++p;
+  const char* start = p;
+  if (*p == '+' || *p == '-') ++p;
+  int digits = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) ++digits;
+  if (*p == '.')
+    for (++p; *p >= '0' && *p <= '9'; ++p) ++digits;
+  if (digits == 0) return 0;
+  if (*p == 'e' || *p == 'E') {
+    ++p;
+    if (*p == '+' || *p == '-') ++p;
+    if (*p < '0' || *p > '9') return 0;
+    while (*p >= '0' && *p <= '9') ++p;
+  }
+  const char* end = p;
+  while (IsSpace(*p)) ++p;
+  if (*p != '\0') return 0;
+  char* read = nullptr;
+  const double d = strtod(start, &read);
+  if (read != end || !std::isfinite(d)) return 0;
+  *number = d;
+  return 1;
+}
+
+int VariableSetNumber(Variable* v, double number) {
+  if (v == nullptr || !IsNumeric(v->type) || !std::isfinite(number)) return 0;
+  const int scale = IsFloat(v->type) ? Scale(v->type) : 1;
+  // Rounded and limited while still a double, so that no number is too large to become the value.
+  double scaled = std::round(number * scale);
+  if (scaled > v->max) scaled = v->max;
+  if (scaled < v->min) scaled = v->min;
+  if (scaled == 0.0) scaled = 0.0;  // "-0" is 0
+  return VariableSetIntValue(v, static_cast<int32_t>(scaled));
+}
+
 int VariableGetPositionInList(const Variable* v, const char* text) {
   if (v == nullptr || v->type != VARIABLE_CHOICE || !HasList(v)) return 0;
   return PositionInList(v->choices, text != nullptr ? text : v->text);
