@@ -150,6 +150,22 @@ TEST_F(RemoteLine, ErrorQueryAfterGoodAndBadCommands) {
 // list), else from the "refused with `X`" of the cell the case names; the answer of a query from the
 // reference's first quoted text, or the value the previous line set. A line the reference gives no answer
 // must give none: the next answer on the line is that of "E?".
+// 10,000 lone CRs are one empty message: the "ID?" behind them is answered at once, with its own answer,
+// and the empty message left its result for "E?" before it.
+TEST_F(RemoteLine, ABurstOfEmptyLinesKeepsTheLineListening) {
+  Start();
+  ASSERT_TRUE(pc.SendBytes(std::string(10000, '\r') + "E?\rID?\r"));
+  std::string answer;
+  // The wait only guards against a hang: one line is taken every other pass of the main loop.
+  ASSERT_TRUE(pc.ReadAnswer(&answer, nullptr, seconds(30)));
+  EXPECT_EQ(answer, ":");  // an empty line is a header that is not known
+  ASSERT_TRUE(pc.ReadAnswer(&answer, nullptr, seconds(30)));
+  EXPECT_EQ(answer.rfind("NEB-7200 ", 0), 0u) << answer;
+  EXPECT_EQ(unit.ErrorLog().find("Too many communication"), std::string::npos);
+  ExpectAlive();
+  unit.Stop();
+}
+
 TEST_F(RemoteLine, AnswersAndResultsAreWhatTheReferenceSays) {
   RemoteReference ref;
   std::string error;
