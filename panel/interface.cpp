@@ -533,7 +533,6 @@ int InterfaceSetRemoteAnswer(const char* text, int number) {
 
 int InterfaceSendRemote() {
   RemoteRequest* r = &INTERFACE_STR.request;
-  if (r->answer[0] == '\0') return 1;
   if (INTERFACE_STR.source == SOURCE_REMOTE) {
     INTERFACE_CALLS.remoteSend(r->answer);
   } else if (INTERFACE_STR.source == SOURCE_WEB) {

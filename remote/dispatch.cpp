@@ -234,7 +234,9 @@ int RemoteCommand(ControllerContext* ctx, RemoteRequest* r, int outputMask) {
     case 0x800: result = Parameter(ctx, r); break;
     default: break;
   }
-  if (r->answer[0] != '\0') InterfaceSendRemote();
+  // A query that was answered is always told, with an empty answer when the value is empty: the PC
+  // reading its answer must not wait for its time-out to learn that the value is "".
+  if (r->answer[0] != '\0' || (result == REMOTE_OK && IsQuery(r))) InterfaceSendRemote();
   if (result != REMOTE_OK) {
     RemoteSetDescription(nullptr, result);
     ctx->screen.topMessage = TOP_REMOTE_ERROR;

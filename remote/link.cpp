@@ -183,7 +183,7 @@ int RemotePolling(char* dst) {
 }
 
 int RemoteSend(const char* text) {
-  if (text == nullptr || text[0] == '\0') return 0;
+  if (text == nullptr) return 0;
   for (const char* p = text; *p; ++p)
     if (FD_REMOTE_TTY >= 0) ComPortSendChar(FD_REMOTE_TTY, static_cast<uint8_t>(*p));
   if (FD_REMOTE_TTY >= 0) ComPortSendChar(FD_REMOTE_TTY, static_cast<uint8_t>(REMOTE_INTERN.firstTerminator));

@@ -30,6 +30,8 @@ int RemoteInit();
 // in this call without completing a line. Empty lines that follow an empty line with no character between
 // them are read away without a message, up to 16384 bytes a call (then 0, the rest read at the next call).
 int RemotePolling(char* dst);
+// Writes the answer text and the terminator bytes; an empty text is the empty answer (the terminator
+// bytes alone), which a query whose value is empty gets. 0 and nothing written for no text.
 int RemoteSend(const char* text);
 
 // The port's parity code for a position of the parity setting "NONE\tEVEN\tODD": each entry gives the parity

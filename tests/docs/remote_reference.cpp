@@ -42,7 +42,9 @@ constexpr const char* INTRODUCTION =
     "written in decimal, with an optional sign, point and exponent (`230`, `1.5`, `-0`, `1e4`); it is "
     "rounded to the setting's decimals and a number outside the setting's range is set to the nearest "
     "limit. Anything else on a number (`0x10`, `12abc`, `nan`) is refused with `3` and changes nothing, "
-    "as does a value the setting refuses. A query answers the value in force.\n\n"
+    "as does a value the setting refuses. A query answers the value in force; an accepted query always "
+    "gets an answer, and a value that is empty (a text never set) is the empty answer: the terminator "
+    "and the NUL byte alone.\n\n"
     "The column Today says what the unit does until the part a command reaches is built; an empty cell "
     "means the command works as described.\n";
 

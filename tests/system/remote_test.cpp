@@ -173,7 +173,7 @@ TEST_F(RemoteLine, AnswersAndResultsAreWhatTheReferenceSays) {
   Start();
 
   enum Refusal { NOT_REFUSED, BY_ARGUMENT, TODAY };
-  enum Reply { NO_REPLY, QUOTED_PREFIX, SOME_TEXT, VALUE_SET };
+  enum Reply { NO_REPLY, QUOTED_PREFIX, SOME_TEXT, VALUE_SET, EMPTY_REPLY };
   struct Case {
     const char* line;
     Refusal refusal;
@@ -200,6 +200,7 @@ TEST_F(RemoteLine, AnswersAndResultsAreWhatTheReferenceSays) {
       {"ST?", NOT_REFUSED, QUOTED_PREFIX},
       {"LN?", NOT_REFUSED, QUOTED_PREFIX},
       {"SETM?", NOT_REFUSED, QUOTED_PREFIX},
+      {"EUTD?", NOT_REFUSED, EMPTY_REPLY},   // no EUT description yet: the empty answer, never silence
       {"CONA Acme Labs", NOT_REFUSED, NO_REPLY},
       {"CONA?", NOT_REFUSED, VALUE_SET},
       {"POAB 12", NOT_REFUSED, NO_REPLY},
@@ -238,8 +239,11 @@ TEST_F(RemoteLine, AnswersAndResultsAreWhatTheReferenceSays) {
     ASSERT_TRUE(pc.Send(line));
     std::string answer;
     if (c.reply != NO_REPLY) {
-      ASSERT_TRUE(pc.ReadAnswer(&answer)) << "no answer";
-      if (c.reply == QUOTED_PREFIX) {
+      std::string raw;
+      ASSERT_TRUE(pc.ReadAnswer(&answer, &raw)) << "no answer";
+      if (c.reply == EMPTY_REPLY) {
+        EXPECT_EQ(raw, std::string("\r\0", 2));
+      } else if (c.reply == QUOTED_PREFIX) {
         const auto quoted = QuotedTexts(row->answer);
         ASSERT_FALSE(quoted.empty()) << row->answer;
         EXPECT_EQ(answer.rfind(quoted[0], 0), 0u) << answer << " against " << row->answer;

@@ -306,7 +306,10 @@ TEST_F(RemoteLink, AnswerTerminatorBytes) {
     EXPECT_EQ(RemoteSend("0"), 1);
     EXPECT_EQ(Answer(3), c.bytes);
   }
-  EXPECT_EQ(RemoteSend(""), 0);
+  // The empty answer of a query whose value is empty: the terminator bytes alone.
+  SetEnding(END_CR);
+  EXPECT_EQ(RemoteSend(""), 1);
+  EXPECT_EQ(Answer(2), std::string("\r\0", 2));
   EXPECT_EQ(RemoteSend(nullptr), 0);
 }
 
