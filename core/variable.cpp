@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <unistd.h>
 
 #include "core/format.h"
 #include "core/log.h"
@@ -506,15 +507,35 @@ namespace {
 
 int WriteVersionFile(FILE* f, void*) { return fprintf(f, "%s\n", VERSION_TEXT) > 0 ? 1 : 0; }
 
+// The general settings file is there and begins with the line of setting 1: settings of this system.
+bool GeneralSettingsPresent() {
+  FILE* f = fopen("var/general", "re");
+  if (f == nullptr) return false;
+  char first[8] = "";
+  const bool present = fgets(first, sizeof first, f) != nullptr && strncmp(first, "1 ", 2) == 0;
+  fclose(f);
+  return present;
+}
+
 }  // namespace
 
 int VariableTestVersionAndInitFolder() {
   char first[200] = "";
+  const bool exists = access(VERSION_FILE, F_OK) == 0;
   if (FILE* f = fopen(VERSION_FILE, "re")) {
     if (fgets(first, sizeof first, f) == nullptr) first[0] = '\0';
     fclose(f);
     first[strcspn(first, "\n")] = '\0';
     if (strcmp(first, VERSION_TEXT) == 0) return 1;
+  }
+  // An empty, cut ("1.0") or unreadable version file beside the settings of this system is a mark that
+  // was damaged (a power cut while an older writer wrote it), not an old system: the mark is written
+  // again and the settings kept. Another version, or no mark at all, is an old system.
+  const bool torn = strncmp(VERSION_TEXT, first, strlen(first)) == 0;
+  if (exists && torn && GeneralSettingsPresent()) {
+    FileWriteWhole(VERSION_FILE, WriteVersionFile, nullptr);
+    Log("Damaged version mark written again, settings kept (VariableTestVersionAndInitFolder)", 1);
+    return 1;
   }
   ToolsDeleteFolder("var/");
   ToolsGetPath("var/", PATH_CHECK | PATH_CREATE, nullptr, 0, nullptr);

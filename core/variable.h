@@ -103,5 +103,7 @@ int VariableFromSavedString(Variable* v, const char* line);
 // the code has no mnemonic.
 int Variable2RemoteCommand(const Variable* v, char* line, size_t size);
 
-// Checks "var/version"; when it is not "1.02" the settings folder is wiped and re-created (returns 0).
+// Checks "var/version" (written whole); when it is not "1.02" the settings folder is wiped and re-created
+// (returns 0). A mark that is there but empty, cut short of "1.02" or unreadable, beside a "var/general"
+// of this system, is written again and the folder kept (returns 1).
 int VariableTestVersionAndInitFolder();
