@@ -1,4 +1,4 @@
-// Entry point of the controller daemon: platform check, highest priority, fork into the background,
+// Entry point of the controller daemon: platform check, the platform's priority, fork into the background,
 // start-up, the main loop until a stop is requested, and the orderly end.
 #include <cerrno>
 #include <cstdio>
@@ -34,10 +34,8 @@ int WorkplaceWritable() {
 int main() {
   if (!PlatformInit()) return 1;
   if (!WorkplaceWritable()) return 1;
-  errno = 0;
-  if (nice(-20) == -1 && errno != 0) {
-    // Without the privilege the controller simply runs at normal priority.
-  }
+  // Without the privilege the controller simply runs at the priority it was started with.
+  PlatformRaisePriority();
   umask(0);
   pid_t pid = fork();
   if (pid < 0) {

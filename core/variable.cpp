@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <unistd.h>
 
 #include "core/format.h"
 #include "core/log.h"
@@ -308,6 +309,46 @@ int VariableTest(Variable* v) {
   return 1;
 }
 
+int VariableReadNumber(const char* text, double* number) {
+  if (text == nullptr || number == nullptr) return 0;
+  // Checked by its form first, so that what strtod would also take (hexadecimal, "inf", "nan") is no
+  // number here, and then read by strtod, which yields the number the form describes.
+  const char* p = text;
+  while (IsSpace(*p)) ++p;
+  const char* start = p;
+  if (*p == '+' || *p == '-') ++p;
+  int digits = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) ++digits;
+  if (*p == '.')
+    for (++p; *p >= '0' && *p <= '9'; ++p) ++digits;
+  if (digits == 0) return 0;
+  if (*p == 'e' || *p == 'E') {
+    ++p;
+    if (*p == '+' || *p == '-') ++p;
+    if (*p < '0' || *p > '9') return 0;
+    while (*p >= '0' && *p <= '9') ++p;
+  }
+  const char* end = p;
+  while (IsSpace(*p)) ++p;
+  if (*p != '\0') return 0;
+  char* read = nullptr;
+  const double d = strtod(start, &read);
+  if (read != end || !std::isfinite(d)) return 0;
+  *number = d;
+  return 1;
+}
+
+int VariableSetNumber(Variable* v, double number) {
+  if (v == nullptr || !IsNumeric(v->type) || !std::isfinite(number)) return 0;
+  const int scale = IsFloat(v->type) ? Scale(v->type) : 1;
+  // Rounded and limited while still a double, so that no number is too large to become the value.
+  double scaled = std::round(number * scale);
+  if (scaled > v->max) scaled = v->max;
+  if (scaled < v->min) scaled = v->min;
+  if (scaled == 0.0) scaled = 0.0;  // "-0" is 0
+  return VariableSetIntValue(v, static_cast<int32_t>(scaled));
+}
+
 int VariableGetPositionInList(const Variable* v, const char* text) {
   if (v == nullptr || v->type != VARIABLE_CHOICE || !HasList(v)) return 0;
   return PositionInList(v->choices, text != nullptr ? text : v->text);
@@ -466,15 +507,35 @@ namespace {
 
 int WriteVersionFile(FILE* f, void*) { return fprintf(f, "%s\n", VERSION_TEXT) > 0 ? 1 : 0; }
 
+// The general settings file is there and begins with the line of setting 1: settings of this system.
+bool GeneralSettingsPresent() {
+  FILE* f = fopen("var/general", "re");
+  if (f == nullptr) return false;
+  char first[8] = "";
+  const bool present = fgets(first, sizeof first, f) != nullptr && strncmp(first, "1 ", 2) == 0;
+  fclose(f);
+  return present;
+}
+
 }  // namespace
 
 int VariableTestVersionAndInitFolder() {
   char first[200] = "";
+  const bool exists = access(VERSION_FILE, F_OK) == 0;
   if (FILE* f = fopen(VERSION_FILE, "re")) {
     if (fgets(first, sizeof first, f) == nullptr) first[0] = '\0';
     fclose(f);
     first[strcspn(first, "\n")] = '\0';
     if (strcmp(first, VERSION_TEXT) == 0) return 1;
+  }
+  // An empty, cut ("1.0") or unreadable version file beside the settings of this system is a mark that
+  // was damaged (a power cut while an older writer wrote it), not an old system: the mark is written
+  // again and the settings kept. Another version, or no mark at all, is an old system.
+  const bool torn = strncmp(VERSION_TEXT, first, strlen(first)) == 0;
+  if (exists && torn && GeneralSettingsPresent()) {
+    FileWriteWhole(VERSION_FILE, WriteVersionFile, nullptr);
+    Log("Damaged version mark written again, settings kept (VariableTestVersionAndInitFolder)", 1);
+    return 1;
   }
   ToolsDeleteFolder("var/");
   ToolsGetPath("var/", PATH_CHECK | PATH_CREATE, nullptr, 0, nullptr);

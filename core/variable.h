@@ -65,6 +65,15 @@ int VariableSetIntValue(Variable* v, int32_t n);
 // Range check of the numeric types, list check of choice records; 0 when it corrected a numeric value.
 int VariableTest(Variable* v);
 
+// 1 when text is one whole finite decimal number (blanks around it, an optional sign, digits with an
+// optional point and fraction, an optional exponent), its value in number; 0 for anything else
+// (hexadecimal, "inf" and "nan" included), number unchanged.
+int VariableReadNumber(const char* text, double* number);
+// Sets a numeric record to number: rounded to nearest at the record's scale, then limited to its range
+// (the text printed from the value). 0 for a record that is no number or a number that is not finite,
+// nothing changed.
+int VariableSetNumber(Variable* v, double number);
+
 // 1-based position of text (the record's own text when null) in the choice list; 0 when not found or
 // the record is no choice record with a list.
 int VariableGetPositionInList(const Variable* v, const char* text);
@@ -94,5 +103,7 @@ int VariableFromSavedString(Variable* v, const char* line);
 // the code has no mnemonic.
 int Variable2RemoteCommand(const Variable* v, char* line, size_t size);
 
-// Checks "var/version"; when it is not "1.02" the settings folder is wiped and re-created (returns 0).
+// Checks "var/version" (written whole); when it is not "1.02" the settings folder is wiped and re-created
+// (returns 0). A mark that is there but empty, cut short of "1.02" or unreadable, beside a "var/general"
+// of this system, is written again and the folder kept (returns 1).
 int VariableTestVersionAndInitFolder();

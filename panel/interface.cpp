@@ -387,8 +387,25 @@ int InterfaceReceiveProcess(ControllerContext* ctx) {
   return LcdvarString2Lcdvars(&ctx->fields, INTERFACE_STR.buffer);
 }
 
+namespace {
+
+// Gives the request the result of the source of the current remote message and parks the other source's.
+void TakeResultOf(int32_t source) {
+  if (source != SOURCE_REMOTE && source != SOURCE_WEB) return;
+  InterfaceStruct& s = INTERFACE_STR;
+  if (s.resultSource != source && s.resultSource != 0) {
+    const int32_t held = s.request.result;
+    s.request.result = s.parkedResult;
+    s.parkedResult = held;
+  }
+  s.resultSource = source;
+}
+
+}  // namespace
+
 int InterfaceRemoteProcess(ControllerContext* ctx) {
   RemoteRequest* r = &INTERFACE_STR.request;
+  TakeResultOf(INTERFACE_STR.source);
   int result = INTERFACE_CALLS.remoteRead(INTERFACE_STR.buffer, &r->code, r->argument, ctx->flags);
   if (result == REMOTE_OK) {
     // The error query answers the result of the command before it.
@@ -516,7 +533,6 @@ int InterfaceSetRemoteAnswer(const char* text, int number) {
 
 int InterfaceSendRemote() {
   RemoteRequest* r = &INTERFACE_STR.request;
-  if (r->answer[0] == '\0') return 1;
   if (INTERFACE_STR.source == SOURCE_REMOTE) {
     INTERFACE_CALLS.remoteSend(r->answer);
   } else if (INTERFACE_STR.source == SOURCE_WEB) {

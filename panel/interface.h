@@ -41,6 +41,11 @@ struct InterfaceStruct {
   char leds[LED_COUNT + 1];
   int32_t contrast;
   int32_t brightness;
+  // The result "E?" answers belongs to the source that sent the command: the request holds the result of
+  // resultSource (SOURCE_REMOTE or SOURCE_WEB; 0 before the first remote command), parkedResult that of
+  // the other one, so that a web command never changes what the remote line's "E?" answers.
+  int32_t resultSource;
+  int32_t parkedResult;
 };
 extern InterfaceStruct INTERFACE_STR;
 

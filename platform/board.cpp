@@ -1,9 +1,11 @@
 // Board form of the platform: paths as written, real mounts, the flash's own free space.
 #include "platform/platform.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 int PlatformInit() { return 1; }
 
@@ -29,6 +31,12 @@ const char* PlatformDiagnosticFolder(char* out, size_t size) {
 }
 
 void PlatformRecord(const char*) {}
+
+int PlatformRaisePriority() {
+  // nice returns the new value, which may be -1: only errno tells a refusal.
+  errno = 0;
+  return nice(-20) == -1 && errno != 0 ? 0 : 1;
+}
 
 int PlatformMount(const char* source, const char* target, const char* type, unsigned long flags, const char* options) {
   return mount(source, target, type, flags, options);

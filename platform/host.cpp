@@ -64,6 +64,9 @@ void PlatformRecord(const char* line) {
   close(fd);
 }
 
+// The host's programs share the machine: the controller and what it starts keep the given priority.
+int PlatformRaisePriority() { return 1; }
+
 int PlatformMount(const char* source, const char* target, const char* type, unsigned long flags, const char* options) {
   char line[512];
   snprintf(line, sizeof line, "mount -t %s%s%s%s %s %s", type ? type : "", (flags & 32) ? " -o remount" : "",

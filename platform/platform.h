@@ -45,6 +45,11 @@ long PlatformFreeKb(const char* path);
 // Process clock in ticks of 10 ms (monotonic, wraps at 32 bits; compare by signed difference).
 uint32_t PlatformTicks();
 
+// The controller's scheduling priority: on the board the highest (nice -20), as the instrument's timing
+// needs; on a host the priority it was started with, which its children (the web server, every CGI run)
+// inherit, so the machine's other programs keep their share. Returns 1, or 0 when the board refused it.
+int PlatformRaisePriority();
+
 // Pauses for ms milliseconds.
 void PlatformSleepMs(int ms);
 

@@ -7,7 +7,6 @@
 #include "remote/dispatch.h"
 
 #include <cerrno>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -128,8 +127,12 @@ int SetFromArgument(Variable* v, const char* argument) {
   // One digit picks a list entry by its position ("0" the first).
   if (HasList(v) && argument[0] >= '0' && argument[0] <= '4' && argument[1] == '\0')
     return VariableSetValue(v, nullptr, argument[0] - '0' + 1, 0.0f);
-  // A number setting takes only a number: junk would leave the text and the value in force apart.
-  if (IsNumericType(v->type) && !HasList(v) && !RemoteArgumentNumber(argument)) return 0;
+  // A number setting takes only a text that is one number, and is set to the number read in that one
+  // check: a second reading that stops early ("1e4" read as 1) would set another value than was accepted.
+  if (IsNumericType(v->type) && !HasList(v)) {
+    double number = 0.0;
+    return VariableReadNumber(argument, &number) && VariableSetNumber(v, number);
+  }
   return VariableSetValue(v, argument, 0, 0.0f);
 }
 
@@ -176,13 +179,8 @@ int RemoteArgumentInteger(const char* text, int* value) {
 }
 
 int RemoteArgumentNumber(const char* text) {
-  if (text == nullptr) return 0;
-  char* end = nullptr;
-  errno = 0;
-  const double d = strtod(text, &end);
-  if (end == text || errno == ERANGE || !std::isfinite(d)) return 0;
-  while (*end == ' ' || *end == '\t') ++end;
-  return *end == '\0';
+  double number = 0.0;
+  return VariableReadNumber(text, &number);
 }
 
 int RemoteGenCon(ControllerContext* ctx, RemoteRequest* r) {
@@ -236,7 +234,9 @@ int RemoteCommand(ControllerContext* ctx, RemoteRequest* r, int outputMask) {
     case 0x800: result = Parameter(ctx, r); break;
     default: break;
   }
-  if (r->answer[0] != '\0') InterfaceSendRemote();
+  // A query that was answered is always told, with an empty answer when the value is empty: the PC
+  // reading its answer must not wait for its time-out to learn that the value is "".
+  if (r->answer[0] != '\0' || (result == REMOTE_OK && IsQuery(r))) InterfaceSendRemote();
   if (result != REMOTE_OK) {
     RemoteSetDescription(nullptr, result);
     ctx->screen.topMessage = TOP_REMOTE_ERROR;

@@ -23,5 +23,6 @@ int RemoteGenCon(ControllerContext* ctx, RemoteRequest* request);
 // A remote argument read as a whole decimal integer (blanks around it allowed); 0 when it is not one or
 // lies outside the int range, so that junk never stands for a silent 0.
 int RemoteArgumentInteger(const char* text, int* value);
-// 1 when the argument is one whole finite number (blanks around it allowed), as a numeric setting needs.
+// 1 when the argument is one whole finite decimal number (blanks around it allowed), as a numeric setting
+// needs (VariableReadNumber).
 int RemoteArgumentNumber(const char* text);

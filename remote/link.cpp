@@ -10,12 +10,13 @@
 #include "core/variable.h"
 #include "platform/platform.h"
 
-RemoteInternStruct REMOTE_INTERN = {'\r', 0, {}, 0, {}, 0, 0, 115200, 0};
+RemoteInternStruct REMOTE_INTERN = {'\r', 0, {}, 0, {}, 0, 0, 115200, 0, 0};
 
 namespace {
 
 constexpr int WAITING = 999;
 constexpr int FLOOD_LIMIT = 1500;
+constexpr int EMPTY_RUN_LIMIT = 16384;  // bytes of a run of empty lines read in one call
 constexpr int LEARN_WAIT_MS = 50;
 
 int SettingNumber(int id, int fallback) {
@@ -32,14 +33,18 @@ int SettingPosition(int id) {
 }
 
 // Copies the line held in the buffer (ended by a NUL, or by the count) into dst and resets the count;
-// cut tells whether it is a learn message that did not fit.
-void Deliver(char* dst, int cut = 0) {
+// cut tells whether it is a learn message that did not fit. An empty line right after an empty line is
+// dropped instead (returns 0): it would only set again what the first one set.
+int Deliver(char* dst, int cut = 0) {
   RemoteInternStruct& r = REMOTE_INTERN;
-  r.learnCut = cut;
   size_t n = strnlen(r.buffer, static_cast<size_t>(r.count < WAITING ? r.count : WAITING));
+  r.count = 0;
+  if (n == 0 && r.emptyRun) return 0;
+  r.emptyRun = n == 0;
+  r.learnCut = cut;
   memcpy(dst, r.buffer, n);
   dst[n] = '\0';
-  r.count = 0;
+  return 1;
 }
 
 // Stores one byte of a learn transfer; returns 0 when the buffer is full.
@@ -117,6 +122,7 @@ int RemoteInit() {
   ComPortSetParameters(FD_REMOTE_TTY, baud, dataBits, stopBits, parity);
   r.baud = baud;
   r.learnCut = 0;
+  r.emptyRun = 0;
   switch (SettingPosition(SETTING_EOS)) {
     case 2: r.firstTerminator = '\n'; r.secondTerminator = 0; break;
     case 3: r.firstTerminator = '\n'; r.secondTerminator = '\r'; break;
@@ -131,6 +137,7 @@ int RemotePolling(char* dst) {
   RemoteInternStruct& r = REMOTE_INTERN;
   if (FD_REMOTE_TTY < 0) return 0;
   int read = 0;
+  int runBytes = 0;
   for (;;) {
     uint8_t byte = 0;
     if (!ComPortReceiveChar(FD_REMOTE_TTY, &byte)) return 0;
@@ -139,29 +146,36 @@ int RemotePolling(char* dst) {
     if (r.count < WAITING) {
       if (c == r.firstTerminator) {
         if (r.secondTerminator == 0) {
-          Deliver(dst);
-          return 1;
+          if (Deliver(dst)) return 1;
+        } else {
+          r.buffer[r.count] = '\0';
+          r.count = WAITING;
         }
-        r.buffer[r.count] = '\0';
-        r.count = WAITING;
       } else if (c == ';') {
         r.buffer[r.count] = '\0';
         const int cut = strncmp(r.buffer, "LRN ", 4) == 0 ? LearnTransfer() : 0;
-        Deliver(dst, cut);
-        return 1;
+        if (Deliver(dst, cut)) return 1;
       } else {
         r.buffer[r.count] = c;
-        if (c != '\r' && c != '\n') ++r.count;
+        if (c != '\r' && c != '\n') {
+          ++r.count;
+          r.emptyRun = 0;
+        }
       }
     } else {
       if (c == r.secondTerminator && r.secondTerminator != 0) {
-        Deliver(dst);
-        return 1;
+        if (Deliver(dst)) return 1;
+      } else {
+        r.count = 0;
+        Log("Remote message too big! (RemotePolling)", 2);
       }
-      r.count = 0;
-      Log("Remote message too big! (RemotePolling)", 2);
     }
-    if (++read > FLOOD_LIMIT) {
+    // The bytes of a run of empty lines are no flood, which would show a remote error for line noise; a
+    // bound of their own keeps an endless run from holding the loop.
+    const bool inRun = r.emptyRun && (r.count == 0 || (r.count == WAITING && r.buffer[0] == '\0'));
+    if (inRun) {
+      if (++runBytes > EMPTY_RUN_LIMIT) return 0;
+    } else if (++read > FLOOD_LIMIT) {
       Log("Too many communication on com port! (RemotePolling)", 2);
       return 2;
     }
@@ -169,7 +183,7 @@ int RemotePolling(char* dst) {
 }
 
 int RemoteSend(const char* text) {
-  if (text == nullptr || text[0] == '\0') return 0;
+  if (text == nullptr) return 0;
   for (const char* p = text; *p; ++p)
     if (FD_REMOTE_TTY >= 0) ComPortSendChar(FD_REMOTE_TTY, static_cast<uint8_t>(*p));
   if (FD_REMOTE_TTY >= 0) ComPortSendChar(FD_REMOTE_TTY, static_cast<uint8_t>(REMOTE_INTERN.firstTerminator));

@@ -19,13 +19,19 @@ struct RemoteInternStruct {
   // incomplete, and the learn command must refuse to store it.
   int32_t baud;
   int32_t learnCut;
+  // 1 after RemotePolling delivered an empty line, until a character of a line arrives: a run of empty
+  // lines is one message, so that terminators alone never cost the main loop more than one pass.
+  int32_t emptyRun;
 };
 extern RemoteInternStruct REMOTE_INTERN;
 
 int RemoteInit();
 // 1 a complete line was copied into dst (1000 bytes), 0 nothing more pending, 2 more than 1500 bytes read
-// in this call without completing a line.
+// in this call without completing a line. Empty lines that follow an empty line with no character between
+// them are read away without a message, up to 16384 bytes a call (then 0, the rest read at the next call).
 int RemotePolling(char* dst);
+// Writes the answer text and the terminator bytes; an empty text is the empty answer (the terminator
+// bytes alone), which a query whose value is empty gets. 0 and nothing written for no text.
 int RemoteSend(const char* text);
 
 // The port's parity code for a position of the parity setting "NONE\tEVEN\tODD": each entry gives the parity

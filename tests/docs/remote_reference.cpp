@@ -38,8 +38,13 @@ constexpr const char* INTRODUCTION =
     "The unit starts in local mode, where only the commands accepted in local mode pass: `REN` enters "
     "remote mode, `GTL` or the panel's RUN key leaves it.\n\n"
     "A setting takes a number, a text, or an entry of its list, by its text or by its position `0` to `4` "
-    "(`0` the first); an empty argument sets `-` on a list or text and `0` on a number. A value the "
-    "setting refuses gives `3`. A query answers the value in force.\n\n"
+    "(`0` the first); an empty argument sets `-` on a list or text and `0` on a number. A number is "
+    "written in decimal, with an optional sign, point and exponent (`230`, `1.5`, `-0`, `1e4`); it is "
+    "rounded to the setting's decimals and a number outside the setting's range is set to the nearest "
+    "limit. Anything else on a number (`0x10`, `12abc`, `nan`) is refused with `3` and changes nothing, "
+    "as does a value the setting refuses. A query answers the value in force; an accepted query always "
+    "gets an answer, and a value that is empty (a text never set) is the empty answer: the terminator "
+    "and the NUL byte alone.\n\n"
     "The column Today says what the unit does until the part a command reaches is built; an empty cell "
     "means the command works as described.\n";
 

@@ -150,6 +150,22 @@ TEST_F(RemoteLine, ErrorQueryAfterGoodAndBadCommands) {
 // list), else from the "refused with `X`" of the cell the case names; the answer of a query from the
 // reference's first quoted text, or the value the previous line set. A line the reference gives no answer
 // must give none: the next answer on the line is that of "E?".
+// 10,000 lone CRs are one empty message: the "ID?" behind them is answered at once, with its own answer,
+// and the empty message left its result for "E?" before it.
+TEST_F(RemoteLine, ABurstOfEmptyLinesKeepsTheLineListening) {
+  Start();
+  ASSERT_TRUE(pc.SendBytes(std::string(10000, '\r') + "E?\rID?\r"));
+  std::string answer;
+  // The wait only guards against a hang: one line is taken every other pass of the main loop.
+  ASSERT_TRUE(pc.ReadAnswer(&answer, nullptr, seconds(30)));
+  EXPECT_EQ(answer, ":");  // an empty line is a header that is not known
+  ASSERT_TRUE(pc.ReadAnswer(&answer, nullptr, seconds(30)));
+  EXPECT_EQ(answer.rfind("NEB-7200 ", 0), 0u) << answer;
+  EXPECT_EQ(unit.ErrorLog().find("Too many communication"), std::string::npos);
+  ExpectAlive();
+  unit.Stop();
+}
+
 TEST_F(RemoteLine, AnswersAndResultsAreWhatTheReferenceSays) {
   RemoteReference ref;
   std::string error;
@@ -157,7 +173,7 @@ TEST_F(RemoteLine, AnswersAndResultsAreWhatTheReferenceSays) {
   Start();
 
   enum Refusal { NOT_REFUSED, BY_ARGUMENT, TODAY };
-  enum Reply { NO_REPLY, QUOTED_PREFIX, SOME_TEXT, VALUE_SET };
+  enum Reply { NO_REPLY, QUOTED_PREFIX, SOME_TEXT, VALUE_SET, EMPTY_REPLY };
   struct Case {
     const char* line;
     Refusal refusal;
@@ -184,6 +200,7 @@ TEST_F(RemoteLine, AnswersAndResultsAreWhatTheReferenceSays) {
       {"ST?", NOT_REFUSED, QUOTED_PREFIX},
       {"LN?", NOT_REFUSED, QUOTED_PREFIX},
       {"SETM?", NOT_REFUSED, QUOTED_PREFIX},
+      {"EUTD?", NOT_REFUSED, EMPTY_REPLY},   // no EUT description yet: the empty answer, never silence
       {"CONA Acme Labs", NOT_REFUSED, NO_REPLY},
       {"CONA?", NOT_REFUSED, VALUE_SET},
       {"POAB 12", NOT_REFUSED, NO_REPLY},
@@ -222,8 +239,11 @@ TEST_F(RemoteLine, AnswersAndResultsAreWhatTheReferenceSays) {
     ASSERT_TRUE(pc.Send(line));
     std::string answer;
     if (c.reply != NO_REPLY) {
-      ASSERT_TRUE(pc.ReadAnswer(&answer)) << "no answer";
-      if (c.reply == QUOTED_PREFIX) {
+      std::string raw;
+      ASSERT_TRUE(pc.ReadAnswer(&answer, &raw)) << "no answer";
+      if (c.reply == EMPTY_REPLY) {
+        EXPECT_EQ(raw, std::string("\r\0", 2));
+      } else if (c.reply == QUOTED_PREFIX) {
         const auto quoted = QuotedTexts(row->answer);
         ASSERT_FALSE(quoted.empty()) << row->answer;
         EXPECT_EQ(answer.rfind(quoted[0], 0), 0u) << answer << " against " << row->answer;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -41,6 +42,30 @@ std::vector<long> StampsOf(const std::vector<std::string>& lines, const std::str
   for (const auto& l : lines)
     if (l.find(what) != std::string::npos) stamps.push_back(atol(l.c_str()));
   return stamps;
+}
+
+// The nice value of a process (field 19 of /proc/<pid>/stat, counted after the command's closing
+// parenthesis); -100 when it cannot be read.
+int NiceOf(pid_t pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -100;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  for (int i = 3; i <= 19 && fields >> field; ++i)
+    if (i == 19) return atoi(field.c_str());
+  return -100;
+}
+
+// The pid of the process that runs program, or -1.
+pid_t PidRunning(const std::string& program) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code linkError;
+    const auto exe = std::filesystem::read_symlink(it->path() / "exe", linkError);
+    if (!linkError && exe.string() == program) return static_cast<pid_t>(atoi(it->path().filename().c_str()));
+  }
+  return -1;
 }
 
 // A crash or a sanitizer report in what the controller wrote.
@@ -143,6 +168,14 @@ TEST(Startup, StartsInOrderAgainstTheSimulator) {
   int passes = 0;
   for (long t : basis) passes += (t > environment[0] && t < environment[1]) ? 1 : 0;
   EXPECT_GE(passes, 20) << "the basis status is asked in every pass";
+
+  // On a host the controller and the web server it started keep the priority they were started with.
+  const int ours = NiceOf(getpid());
+  ASSERT_NE(ours, -100);
+  const pid_t controller = PidRunning(unit.Home() + "/nebm7200");
+  ASSERT_GT(controller, 0);
+  EXPECT_EQ(NiceOf(controller), ours);
+  EXPECT_EQ(NiceOf(static_cast<pid_t>(atoi(serverPid.c_str()))), ours);
 
   EXPECT_EQ(unit.Violations(), "");
   EXPECT_TRUE(GroupAlive(unit.ControllerGroup())) << unit.ControllerOutput();

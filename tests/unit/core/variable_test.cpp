@@ -523,6 +523,41 @@ TEST_F(VersionCheck, AnyOtherFirstLineWipesTheFolder) {
   }
 }
 
+// A mark left empty or cut short beside settings of this system is written again and nothing is wiped;
+// beside no settings, or settings that are not this system's, it is an old system as before.
+TEST_F(VersionCheck, ADamagedMarkBesideTheSettingsIsWrittenAgain) {
+  struct Case {
+    const char* version;
+    const char* general;  // null: no general settings file
+    bool kept;
+  } cases[] = {
+      {"", "1 49 1 1 8 0 3\n2 51 1 0 0 0 Intern\n", true},
+      {"1", "1 49 1 1 8 0 3\n", true},
+      {"1.0", "1 49 1 1 8 0 3\n", true},
+      {"1.0", nullptr, false},
+      {"", "", false},
+      {"", "7 49 1 0 1 0 1\n", false},
+      {"1.01\n", "1 49 1 1 8 0 3\n", false},  // another version is an old system whatever its files
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("version \"") + c.version + "\", general " + (c.general ? c.general : "none"));
+    ASSERT_EQ(mkdir("var", 0777), 0);
+    Write("var/version", c.version);
+    Write("var/eft", "101 49 1 0 1 0 1\n");
+    if (c.general != nullptr) Write("var/general", c.general);
+    EXPECT_EQ(VariableTestVersionAndInitFolder(), c.kept ? 1 : 0);
+    EXPECT_EQ(Exists("var/eft"), c.kept);
+    if (c.kept) {
+      EXPECT_EQ(Read("var/general"), c.general);
+      EXPECT_EQ(Logged(1), "Damaged version mark written again, settings kept (VariableTestVersionAndInitFolder)\n");
+    }
+    EXPECT_EQ(Read("var/version"), "1.02\n");
+    EXPECT_FALSE(Exists("var/version.tmp"));
+    EXPECT_EQ(VariableTestVersionAndInitFolder(), 1);
+    ASSERT_EQ(system("rm -rf var"), 0);
+  }
+}
+
 TEST_F(VersionCheck, AMissingFolderIsCreated) {
   EXPECT_EQ(VariableTestVersionAndInitFolder(), 0);
   EXPECT_EQ(Read("var/version"), "1.02\n");

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/web_exchange.h"
 #include "panel/interface.h"
 #include "panel/menu.h"
+#include "remote/dispatch.h"
 #include "remote/parser.h"
 #include "tests/unit/iface_doubles.h"
 
@@ -122,6 +124,41 @@ TEST_F(InterfaceTest, RemoteResultsAndRefusedCommands) {
     }
     EXPECT_EQ(!io.panel.empty() && io.panel.front() == "e" && io.panel.back() == "f", c.menuSent);
   }
+}
+
+std::vector<std::string> REMOTE_ANSWERS;
+int KeepRemoteAnswer(const char* text) {
+  REMOTE_ANSWERS.push_back(text);
+  return 1;
+}
+
+// The remote line and the web each have their own last result: a command of one never changes what the
+// other's "E?" answers.
+TEST_F(InterfaceTest, EachSourceKeepsItsOwnResult) {
+  REMOTE_ANSWERS.clear();
+  INTERFACE_CALLS.remoteSend = KeepRemoteAnswer;
+  ctx.flags = 0;
+  // One message of the given source, parsed as code with the parse result; returns the request's result.
+  auto take = [&](int source, int32_t code, int parsed) {
+    INTERFACE_STR.source = 0;
+    io.remoteCode = code;
+    io.remoteResult = parsed;
+    if (source == SOURCE_REMOTE) io.remote = {"line"};
+    else io.web = {{WEB_REQUEST_REMOTE, "line"}};
+    EXPECT_EQ(InterfaceGetMessage(&ctx, source), parsed == REMOTE_OK ? MESSAGE_REMOTE : MESSAGE_NONE);
+    return INTERFACE_STR.request.result;
+  };
+  EXPECT_EQ(take(SOURCE_REMOTE, 0, REMOTE_UNKNOWN_HEADER), REMOTE_UNKNOWN_HEADER);
+  EXPECT_EQ(take(SOURCE_WEB, 0x9404, REMOTE_OK), REMOTE_OK);             // the web's command is accepted
+  EXPECT_EQ(take(SOURCE_WEB, 0x9404, REMOTE_NOT_IN_RUN), REMOTE_NOT_IN_RUN);  // and its next refused
+  // The remote line's "E?" answers the remote line's result.
+  EXPECT_EQ(take(SOURCE_REMOTE, REMOTE_CODE_E, REMOTE_OK), REMOTE_UNKNOWN_HEADER);
+  EXPECT_EQ(RemoteCommand(&ctx, &INTERFACE_STR.request, 7), REMOTE_OK);
+  EXPECT_EQ(REMOTE_ANSWERS, std::vector<std::string>{":"});
+  // The web's "E?" still finds its own.
+  EXPECT_EQ(take(SOURCE_WEB, REMOTE_CODE_E, REMOTE_OK), REMOTE_NOT_IN_RUN);
+  EXPECT_EQ(take(SOURCE_REMOTE, REMOTE_CODE_E, REMOTE_OK), REMOTE_OK);  // "E" left the remote line's at "0"
+  EXPECT_EQ(take(SOURCE_WEB, REMOTE_CODE_E, REMOTE_OK), REMOTE_NOT_IN_RUN);
 }
 
 TEST_F(InterfaceTest, StatusWithEditsFetchesTheValuesInTheSameCall) {

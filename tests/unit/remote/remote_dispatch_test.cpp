@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -292,6 +294,62 @@ TEST_F(RemoteParameters, SetAndQueryThroughTheCurrentMode) {
   EXPECT_EQ(Command("SYM 1"), REMOTE_COMMAND_ERROR);
   ctx.testMode = 0;
   EXPECT_EQ(Command("VNOM 5"), REMOTE_COMMAND_ERROR);
+}
+
+// Each argument on an integer setting (VMAX, 0 to 9999 V), a two-decimal number (VNOM, 0 to 300.00) and a
+// choice (MO): the value stored is the number the check accepted, rounded and limited, or nothing at all.
+TEST_F(RemoteParameters, NumbersAreSetAsTheyWereChecked) {
+  ASSERT_EQ(GeneralInitVars(), 1);
+  const Variable* vmax = GeneralGetVariable(SETTING_VPEAK_MAX);
+  struct Case {
+    const char* argument;
+    int intResult;
+    const char* integer;  // VMAX afterwards (it starts at 77)
+    int floatResult;
+    const char* number;   // VNOM afterwards (it starts at 12.00)
+    int choiceResult;
+    const char* choice;   // MO afterwards (it starts at "Two")
+  } cases[] = {
+      {"1e4", REMOTE_OK, "9999", REMOTE_OK, "300.00", REMOTE_INVALID_ARGUMENT, "Two"},
+      {"0x10", REMOTE_INVALID_ARGUMENT, "77", REMOTE_INVALID_ARGUMENT, "12.00", REMOTE_INVALID_ARGUMENT, "Two"},
+      {"1.5", REMOTE_OK, "2", REMOTE_OK, "1.50", REMOTE_INVALID_ARGUMENT, "Two"},
+      {"230.0", REMOTE_OK, "230", REMOTE_OK, "230.00", REMOTE_INVALID_ARGUMENT, "Two"},
+      {"2.345e2", REMOTE_OK, "235", REMOTE_OK, "234.50", REMOTE_INVALID_ARGUMENT, "Two"},
+      {"", REMOTE_OK, "0", REMOTE_OK, "0.00", REMOTE_INVALID_ARGUMENT, "Two"},  // empty: 0, or "-" on a choice
+      {"-0", REMOTE_OK, "0", REMOTE_OK, "0.00", REMOTE_INVALID_ARGUMENT, "Two"},
+      {"-5", REMOTE_OK, "0", REMOTE_OK, "0.00", REMOTE_INVALID_ARGUMENT, "Two"},
+      {"12abc", REMOTE_INVALID_ARGUMENT, "77", REMOTE_INVALID_ARGUMENT, "12.00", REMOTE_INVALID_ARGUMENT, "Two"},
+      {"1e", REMOTE_INVALID_ARGUMENT, "77", REMOTE_INVALID_ARGUMENT, "12.00", REMOTE_INVALID_ARGUMENT, "Two"},
+      {"99999999999999999999", REMOTE_OK, "9999", REMOTE_OK, "300.00", REMOTE_INVALID_ARGUMENT, "Two"},
+      {"1e999", REMOTE_INVALID_ARGUMENT, "77", REMOTE_INVALID_ARGUMENT, "12.00", REMOTE_INVALID_ARGUMENT, "Two"},
+      {"nan", REMOTE_INVALID_ARGUMENT, "77", REMOTE_INVALID_ARGUMENT, "12.00", REMOTE_INVALID_ARGUMENT, "Two"},
+      {"inf", REMOTE_INVALID_ARGUMENT, "77", REMOTE_INVALID_ARGUMENT, "12.00", REMOTE_INVALID_ARGUMENT, "Two"},
+      {" 12 ", REMOTE_OK, "12", REMOTE_OK, "12.00", REMOTE_INVALID_ARGUMENT, "Two"},
+      {"4", REMOTE_OK, "4", REMOTE_OK, "4.00", REMOTE_OK, "Five"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("argument \"") + c.argument + "\"");
+    ASSERT_EQ(VariableSetValue(GeneralGetVariable(SETTING_VPEAK_MAX), "77", 0, 0.0f), 1);
+    ASSERT_EQ(VariableSetValue(&TEST_NUMBER, "12.00", 0, 0.0f), 1);
+    ASSERT_EQ(VariableSetValue(&TEST_CHOICE, "Two", 0, 0.0f), 1);
+    const std::string argument = c.argument[0] != '\0' ? std::string(" ") + c.argument : "";
+    EXPECT_EQ(Command("VMAX" + argument), c.intResult);
+    EXPECT_STREQ(vmax->text, c.integer);
+    EXPECT_EQ(Command("VNOM" + argument), c.floatResult);
+    EXPECT_STREQ(TEST_NUMBER.text, c.number);
+    EXPECT_EQ(TEST_NUMBER.intValue, static_cast<int32_t>(std::lround(atof(c.number) * 100)));
+    EXPECT_EQ(Command("MO" + argument), c.choiceResult);
+    EXPECT_STREQ(TEST_CHOICE.text, c.choice);
+  }
+  // The values the unit was seen to set: "0x10" on a setting with a minimum left it as it was, and the
+  // empty argument sets 0, which the minimum then raises.
+  Variable* ps1v = GeneralGetVariable(SETTING_VS7_VOLTAGE1);
+  ASSERT_EQ(VariableSetValue(ps1v, "100", 0, 0.0f), 1);
+  EXPECT_EQ(Command("PS1V 0x10"), REMOTE_INVALID_ARGUMENT);
+  EXPECT_EQ(ps1v->intValue, 100);
+  EXPECT_EQ(Command("PS1V"), REMOTE_OK);
+  EXPECT_EQ(ps1v->intValue, 10);
+  EXPECT_EQ(vmax->intValue, atoi(vmax->text));
 }
 
 TEST_F(RemoteParameters, GeneralSettingsThroughTheirBinding) {

@@ -231,6 +231,71 @@ TEST_F(RemoteLink, FloodReturnsAfter1501Bytes) {
   EXPECT_EQ(line, "REN");
 }
 
+// A burst of terminators alone (line noise, a terminal's CR LF) is one empty message, which enters the
+// ring once; the command behind it is the next message. The burst is more than the flood bound of a call,
+// and yet it is no flood.
+TEST_F(RemoteLink, ARunOfEmptyLinesIsOneMessage) {
+  struct Case {
+    Ending ending;
+    std::string run;
+    const char* command;
+  } cases[] = {
+      {END_CR, std::string(10000, '\r'), "ID?\r"},
+      {END_CR, [] { std::string s; for (int i = 0; i < 5000; ++i) s += "\r\n"; return s; }(), "ID?\r\n"},
+      {END_CR, std::string(3000, ';') + std::string(3000, '\r'), "ID?\r"},
+      {END_CRLF, [] { std::string s; for (int i = 0; i < 5000; ++i) s += "\n\r"; return s; }(), "ID?\n\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.run.substr(0, 4)));
+    SetEnding(c.ending);
+    REMOTE_INTERN.emptyRun = 0;
+    RemoteResetDescriptions();
+    unlink((home + "/log/error").c_str());
+    // The pseudo-terminal holds less than the burst: the PC writes while the unit reads.
+    std::thread pc([&] {
+      const std::string all = c.run + c.command;
+      size_t sent = 0;
+      while (sent < all.size()) {
+        ssize_t w = write(pty.master, all.data() + sent, all.size() - sent);
+        if (w <= 0) return;
+        sent += static_cast<size_t>(w);
+      }
+    });
+    std::vector<std::string> lines;
+    std::vector<int> results;
+    std::string line;
+    // Bounded by Poll's own deadline and by the count: a hang or a stream of empty messages ends it.
+    while (lines.size() < 20) {
+      const int r = Poll(&line);
+      if (r == 0) break;
+      results.push_back(r);
+      lines.push_back(line);
+      char text[REMOTE_TEXT_SIZE];
+      snprintf(text, sizeof text, "%s", line.c_str());
+      char args[REMOTE_TEXT_SIZE];
+      int32_t code = 0;
+      RemoteReadCommand(text, &code, args, 1);
+      if (line == "ID?") break;
+    }
+    pc.join();
+    EXPECT_EQ(lines, (std::vector<std::string>{"", "ID?"}));
+    EXPECT_EQ(results, (std::vector<int>{1, 1}));
+    // The ring holds the empty line once, then "ID?".
+    char ring[REMOTE_RING_WIDTH];
+    RemoteGetDescription(1, ring);
+    EXPECT_EQ(std::string(ring).substr(6, 10), "No command");
+    RemoteGetDescription(0, ring);
+    EXPECT_EQ(std::string(ring).substr(6, 3), "ID?");
+    RemoteGetDescription(2, ring);
+    EXPECT_EQ(std::string(ring).substr(19, 5), "Empty");
+    EXPECT_EQ(ErrorLog().find("Too many communication"), std::string::npos);
+  }
+  // An empty line after a command is again a message of its own.
+  SetEnding(END_CR);
+  Send("\rX\r\r\rEND\r");
+  EXPECT_EQ(LinesUntilEnd(), (std::vector<std::string>{"", "X", ""}));
+}
+
 TEST_F(RemoteLink, AnswerTerminatorBytes) {
   struct Case {
     Ending ending;
@@ -241,7 +306,10 @@ TEST_F(RemoteLink, AnswerTerminatorBytes) {
     EXPECT_EQ(RemoteSend("0"), 1);
     EXPECT_EQ(Answer(3), c.bytes);
   }
-  EXPECT_EQ(RemoteSend(""), 0);
+  // The empty answer of a query whose value is empty: the terminator bytes alone.
+  SetEnding(END_CR);
+  EXPECT_EQ(RemoteSend(""), 1);
+  EXPECT_EQ(Answer(2), std::string("\r\0", 2));
   EXPECT_EQ(RemoteSend(nullptr), 0);
 }
 
