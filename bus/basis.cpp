@@ -10,6 +10,7 @@
 #include "bus/link.h"
 #include "bus/scan.h"
 #include "bus/slaves.h"
+#include "core/fault_log.h"
 #include "core/format.h"
 #include "core/log.h"
 #include "platform/platform.h"
@@ -22,26 +23,13 @@ namespace {
 // The measurement values kept in BASIS_TMP_FILTER, in slot order.
 constexpr std::array<int, 7> FILTERED_VALUES = {0, 2, 4, 6, 7, 8, 9};
 
-// A failure that repeats in every pass (an absent or silent basis module) is logged when it starts,
-// or when its kind changes, and once more when it ends, so the logs are not flooded.
-struct RepeatedFailure {
-  const char* active;  // the failure line logged last, null while the exchange works
-};
-
-void FailureStart(RepeatedFailure* f, const char* text) {
-  if (f->active != text) Log(text, 2);
-  f->active = text;
-}
-
-void FailureEnd(RepeatedFailure* f, const char* text) {
-  if (f->active) Log(text, 2);
-  f->active = nullptr;
-}
-
-RepeatedFailure STATUS_FAILURE{};
-RepeatedFailure RECEPTION_FAILURE{};
-
 int BasisAddress() { return SlaveGetId(SLAVE_BASIS); }
+
+// The module's faults are noted under its own address, also while it is absent (its record's address
+// is then 0): a failure that repeats in every pass is logged when it starts and when it ends.
+int BasisDevice() { return SlaveCreateId(SLAVE_BASIS); }
+
+constexpr const char* STATUS_AGAIN = "Status received again (BasisModuleAskStatus)";
 
 bool ValidChar(char c, std::string_view allowed) { return allowed.find(c) != std::string_view::npos; }
 
@@ -51,14 +39,16 @@ int BasisModuleAskStatus(BasisStatus* status) {
   char reply[P2_REPLY_SIZE];
   uint8_t length = 0;
   if (P2(BasisAddress(), nullptr, SLAVE_CMD_STAT, reply, &length) != SLAVE_REPLY_FRAME) {
-    FailureStart(&STATUS_FAILURE, "No Status (BasisModuleAskStatus)");
+    FaultNote(BasisDevice(), FAULT_STATUS, "No Status (BasisModuleAskStatus)");
     return 0;
   }
+  // A status that comes but is too short ends the want of a status and is a fault of its own.
+  FaultEnd(BasisDevice(), FAULT_STATUS, STATUS_AGAIN);
   if (length <= 6) {
-    FailureStart(&STATUS_FAILURE, "Status length Fault (BasisModuleAskStatus)");
+    FaultNote(BasisDevice(), FAULT_STATUS_LENGTH, "Status length Fault (BasisModuleAskStatus)");
     return 0;
   }
-  FailureEnd(&STATUS_FAILURE, "Status received again (BasisModuleAskStatus)");
+  FaultEnd(BasisDevice(), FAULT_STATUS_LENGTH, STATUS_AGAIN);
   BasisStatus& last = BasisModuleLastState;
   last.state[0] = reply[0];
   last.state[1] = reply[2];
@@ -74,10 +64,10 @@ int BasisModuleP3Receive(BasisMeasurement* m) {
   char reply[P2_REPLY_SIZE];
   uint8_t length = 0;
   if (P3Receive(BasisAddress(), reply, &length) != SLAVE_REPLY_FRAME) {
-    FailureStart(&RECEPTION_FAILURE, "No Reception (BasisModuleP3Receive)");
+    FaultNote(BasisDevice(), FAULT_RECEPTION, "No Reception (BasisModuleP3Receive)");
     return 0;
   }
-  FailureEnd(&RECEPTION_FAILURE, "Reception again (BasisModuleP3Receive)");
+  FaultEnd(BasisDevice(), FAULT_RECEPTION, "Reception again (BasisModuleP3Receive)");
   BasisMeasurement read{};
   read.values[BASIS_TEMPERATURE] = BASIS_NO_SENSOR;
   read.values[BASIS_HUMIDITY] = BASIS_NO_SENSOR;

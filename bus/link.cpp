@@ -1,6 +1,8 @@
 // Link layer of the instrument bus. The controller is the only master: every exchange is one
 // request frame and at most one answer, awaited here synchronously. Owns the frame format, the
-// reader's state machine, the addressed command message, its trace and the P3 wrappers.
+// reader's state machine, the addressed command message, its trace and the P3 wrappers. A bad answer is
+// a fault of the module addressed (LOG_SLAVE): logged when it starts and when the module answers well
+// again (core/fault_log.h), so a module failing in every pass does not flood the error log.
 #include "bus/link.h"
 
 #include <array>
@@ -10,6 +12,7 @@
 
 #include "bus/slaves.h"
 #include "core/context.h"
+#include "core/fault_log.h"
 #include "core/format.h"
 #include "core/log.h"
 #include "core/serial.h"
@@ -123,6 +126,7 @@ constexpr int FRAME_PENDING = -1;  // the frame needs more bytes
 struct FrameRead {
   bool vs7;         // the VS7 sums STX and the length into the checksum too
   bool singleByte;  // an ACK or NAK may answer instead of a frame
+  bool badStart;    // a byte came before the answer's first byte (noted once per exchange)
   int state;        // FrameReadState
   int expected;
   int received;
@@ -143,24 +147,36 @@ int NextByte(int fd, uint32_t deadline, int* emptyReads, uint8_t* c) {
   }
 }
 
-int FrameFailed(uint8_t* buffer, uint8_t* length, const char* why) {
+int FrameFailed(uint8_t* buffer, uint8_t* length, int kind, const char* why) {
   buffer[0] = 0;
   *length = 0;
-  Log(why, 2);
+  FaultNote(LOG_SLAVE, kind, why);
   return SLAVE_REPLY_FAILED;
+}
+
+// The answer's first byte: bytes before it are one fault of the exchange, and an answer that starts
+// cleanly ends that fault.
+void FrameStarted(const FrameRead& f) {
+  if (!f.badStart) FaultEnd(LOG_SLAVE, FAULT_FIRST_BYTE, nullptr);
 }
 
 // Takes one byte into the frame. Returns FRAME_PENDING, or the SlaveReply that ends the exchange.
 int FrameTake(FrameRead& f, uint8_t c, uint8_t* buffer, uint8_t* length) {
   switch (f.state) {
     case FRAME_START:
-      if (f.singleByte && c == BUS_ACK) return SLAVE_REPLY_ACK;
-      if (f.singleByte && c == BUS_NAK) return SLAVE_REPLY_NAK;
+      if (f.singleByte && (c == BUS_ACK || c == BUS_NAK)) {
+        FrameStarted(f);
+        return c == BUS_ACK ? SLAVE_REPLY_ACK : SLAVE_REPLY_NAK;
+      }
       if (c == BUS_STX) {
+        FrameStarted(f);
         f.sum = f.vs7 ? c : 0;
         f.state = FRAME_LENGTH;
-      } else {
-        LogF(2, "Bad first character (P1ComRead) : %02X", c);
+      } else if (!f.badStart) {
+        char why[64];
+        Format(why, sizeof why, "Bad first character (P1ComRead) : %02X", c);
+        FaultNote(LOG_SLAVE, FAULT_FIRST_BYTE, why);
+        f.badStart = true;
       }
       return FRAME_PENDING;
     case FRAME_LENGTH:
@@ -168,7 +184,7 @@ int FrameTake(FrameRead& f, uint8_t c, uint8_t* buffer, uint8_t* length) {
       // its data and run the store past the buffer, so it ends the exchange as a bad frame.
       if (c == 0) {
         buffer[0] = 0;
-        Log("Bad length (P1ComRead)", 2);
+        FaultNote(LOG_SLAVE, FAULT_LENGTH, "Bad length (P1ComRead)");
         return SLAVE_REPLY_FAILED;
       }
       f.expected = c;
@@ -188,23 +204,23 @@ int FrameTake(FrameRead& f, uint8_t c, uint8_t* buffer, uint8_t* length) {
       return FRAME_PENDING;
     case FRAME_END:
       if (c == BUS_ETX || c == BUS_EOT) {
-        if (f.checksum != f.sum) return FrameFailed(buffer, length, "Bad checksum (P1ComRead)");
+        if (f.checksum != f.sum) return FrameFailed(buffer, length, FAULT_CHECKSUM, "Bad checksum (P1ComRead)");
         buffer[f.received] = 0;
         buffer[P1_BUFFER_SIZE - 1] = 0;
         return SLAVE_REPLY_FRAME;
       }
-      Log("Bad END_TRANSMIT (P1ComRead)", 2);
+      FaultNote(LOG_SLAVE, FAULT_END_BYTE, "Bad END_TRANSMIT (P1ComRead)");
       f.state = FRAME_END_AGAIN;
       return FRAME_PENDING;
     default:
-      return FrameFailed(buffer, length, "Bad END_TRANSMIT 2 (P1ComRead)");
+      return FrameFailed(buffer, length, FAULT_END_BYTE_AGAIN, "Bad END_TRANSMIT 2 (P1ComRead)");
   }
 }
 
 }  // namespace
 
 int P1ComRead(int fd, uint8_t* buffer, int timeoutTicks, uint8_t* length, int mode, int singleByte) {
-  FrameRead frame{mode == P1_MODE_VS7, singleByte != 0, FRAME_START, 0, 0, 0, 0};
+  FrameRead frame{mode == P1_MODE_VS7, singleByte != 0, false, FRAME_START, 0, 0, 0, 0};
   int emptyReads = 0;
   *length = 0;
   buffer[0] = 0;
@@ -214,7 +230,9 @@ int P1ComRead(int fd, uint8_t* buffer, int timeoutTicks, uint8_t* length, int mo
     if (!NextByte(fd, deadline, &emptyReads, &c)) {
       buffer[0] = 0;
       *length = 0;
-      LogF(2, "Timeout state %d (P1ComRead)", frame.state);
+      char why[64];
+      Format(why, sizeof why, "Timeout state %d (P1ComRead)", frame.state);
+      FaultNote(LOG_SLAVE, FAULT_TIMEOUT, why);
       return SLAVE_REPLY_FAILED;
     }
     int reply = FrameTake(frame, c, buffer, length);
@@ -222,17 +240,26 @@ int P1ComRead(int fd, uint8_t* buffer, int timeoutTicks, uint8_t* length, int mo
   }
 }
 
+namespace {
+
+// The module of the exchange before: bytes still waiting before a request are what it sent late or
+// after its answer, so they are its fault.
+int PREVIOUS_DEVICE = 0;
+
+}  // namespace
+
 int P1SendMessage(int fd, const uint8_t* data, int timeoutTicks, uint8_t* buffer, uint8_t* length, int mode,
                   int singleByte) {
   if (fd < 0) {
     *length = 0;
-    Log("ComPort is closed!!! (P1SendMessage)", 2);
+    FaultNote(LOG_SLAVE, FAULT_PORT, "ComPort is closed!!! (P1SendMessage)");
     return SLAVE_REPLY_FAILED;
   }
-  ComPortFlush(fd);
+  ComPortFlushNoted(fd, PREVIOUS_DEVICE);
   P1ComWrite(fd, data, *length, mode);
   PlatformSleepMs(10);
   int result = P1ComRead(fd, buffer, timeoutTicks, length, mode, singleByte);
+  PREVIOUS_DEVICE = LOG_SLAVE;
   ++BUS_WAITED_EXCHANGES;
   return result;
 }
@@ -277,13 +304,15 @@ int P2Exchange(int address, const void* payload, size_t payloadLength, char comm
     if (traced) TraceAnswer(address, result, rx, rxLength);
     bool ok = result != SLAVE_REPLY_FAILED;
     if (result == SLAVE_REPLY_FRAME && rx[0] == 0) {
-      Log("Empty reception (P2)", 2);
+      FaultNote(address, FAULT_EMPTY, "Empty reception (P2)");
       ok = false;
     } else if (result == SLAVE_REPLY_FRAME && rx[0] != msg[0]) {
-      Log("Not good slave ID (P2)", 2);
+      FaultNote(address, FAULT_ADDRESS, "Not good slave ID (P2)");
       ok = false;
     }
     if (ok) {
+      // A NAK answers the link but refuses the command: a module that NAKs everything is still failing.
+      if (result != SLAVE_REPLY_NAK) FaultClear(address);
       if (reply && rxLength != 0) {
         memcpy(reply, rx + 1, rxLength - 1u);
         reply[rxLength - 1] = '\0';
@@ -306,8 +335,10 @@ int P2(int address, const void* payload, char command, char* reply, uint8_t* len
   return P2Exchange(address, payload, payloadLength, command, reply, length);
 }
 
-void P3LogSendFailure(const uint8_t* data, int n) {
-  LogF(2, "%s %d", "Slave has a problem with send values (P3nSend)", n);
+int P3LogSendFailure(int device, const uint8_t* data, int n) {
+  char first[80];
+  Format(first, sizeof first, "%s %d", "Slave has a problem with send values (P3nSend)", n);
+  if (!FaultNote(device, FAULT_SEND, first)) return 1;
   char text[300];
   size_t used = 0;
   text[0] = '\0';
@@ -319,7 +350,7 @@ void P3LogSendFailure(const uint8_t* data, int n) {
       Format(piece, sizeof piece, "%c", data[i]);
     used = AppendText(text, sizeof text, piece);
   }
-  Log(text, 2);
+  return Log(text, 2);
 }
 
 int P3Init(int address, char* reply) {
@@ -342,8 +373,11 @@ int P3nSend(int address, const uint8_t* data, int n) {
   if (n < 0 || data == nullptr) n = 0;
   uint8_t length = 0;
   int result = P2Exchange(address, data, static_cast<size_t>(n), SLAVE_CMD_SEND, nullptr, &length);
-  if (result == SLAVE_REPLY_ACK) return 1;
-  P3LogSendFailure(data, n);
+  if (result == SLAVE_REPLY_ACK) {
+    FaultEnd(address, FAULT_SEND, "Send values acknowledged again (P3nSend)");
+    return 1;
+  }
+  P3LogSendFailure(address, data, n);
   return 0;
 }
 

@@ -78,5 +78,6 @@ int P3LoadF(int address, int n);
 int P3Calib(int address, int n, char* reply);
 int P3Serv(int address, int n, char* reply);
 
-// The two level-2 lines logged whenever a SEND is not acknowledged (drivers and the panel link too).
-void P3LogSendFailure(const uint8_t* data, int n);
+// The two level-2 lines of a SEND to the module at bus address device that was not acknowledged, when
+// such failures start (drivers and the panel link too); repeated ones are counted (core/fault_log.h).
+int P3LogSendFailure(int device, const uint8_t* data, int n);

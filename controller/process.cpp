@@ -18,6 +18,7 @@
 #include "general/report.h"
 #include "bus/slaves.h"
 #include "bus/firmware/upload.h"
+#include "core/fault_log.h"
 #include "core/format.h"
 #include "core/general.h"
 #include "general/menus.h"
@@ -57,10 +58,10 @@ constexpr int ASK_FAMILIES[] = {SLAVE_BASIS, SLAVE_EFT, SLAVE_SURGE, SLAVE_DIP, 
 // Environment reading kept from pass to pass (the module's reply may carry fewer than three values).
 int32_t ENVIRONMENT[3] = {NO_READING, NO_READING, 0};
 
-// Dip module: the three state characters of its last status reply, and what was logged last, so a
-// failure that repeats in every pass is logged once when it starts.
+// Dip module: the three state characters of its last status reply, and the status error logged last,
+// so an error reported in every pass is logged once when it starts (a missing status is a fault of the
+// module, core/fault_log.h).
 char DIP_STATE[3] = {'0', '0', '0'};
-int DIP_NO_STATUS = 0;
 char DIP_ERROR_LOGGED = 0;
 
 void RebuildMenu(ControllerContext* ctx) {
@@ -147,8 +148,7 @@ void DipStep(ControllerContext* ctx) {
   if (!DipModuleECO_HwMod(1)) return;
   char reply[128] = "";
   if (DipModuleAskStatus(reply, sizeof reply)) {
-    if (DIP_NO_STATUS) Log("Status received again (DipModuleAskStatus)", 2);
-    DIP_NO_STATUS = 0;
+    FaultEnd(SlaveCreateId(SLAVE_DIP), FAULT_STATUS, "Status received again (DipModuleAskStatus)");
     size_t length = strnlen(reply, sizeof reply);
     for (size_t i = 0; i < 3; ++i) {
       if (2 * i < length) DIP_STATE[i] = reply[2 * i];
@@ -161,8 +161,7 @@ void DipStep(ControllerContext* ctx) {
       DIP_ERROR_LOGGED = 0;
     }
   } else {
-    if (!DIP_NO_STATUS) Log("No Status (DipModuleAskStatus)", 2);
-    DIP_NO_STATUS = 1;
+    FaultNote(SlaveCreateId(SLAVE_DIP), FAULT_STATUS, "No Status (DipModuleAskStatus)");
   }
   char c = DIP_STATE[1];
   if (c == '8' || c == '9') {
@@ -208,6 +207,7 @@ int InitNEBM7200(ControllerContext* ctx) {
 
   ToolsGetPath("statistics/", PATH_CHECK | PATH_CREATE, nullptr, 0, nullptr);
   LogInit();
+  FaultInit();  // no fault of an earlier start is under way
   ComPortInit();
   VariableTestVersionAndInitFolder();
   GetVariables();

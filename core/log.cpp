@@ -1,6 +1,7 @@
 // The two log files "log/action" (levels 0 and 1) and "log/error" (every other level), and their archive:
 // dated folders in "ext/savelog/", at most 50 kept. Lines carry the front panel's clock and the bus
-// address of the module addressed last.
+// address of the module addressed last. The start and end lines of repeated faults also go to
+// "log/faults", which archiving copies but never empties.
 #include "core/log.h"
 
 #include <cctype>
@@ -31,6 +32,14 @@ constexpr long LOG_MAX_BYTES = 250000;
 constexpr long LOG_MIN_FREE_KB = 2000;
 constexpr long LOG_FREE_KB_UNKNOWN = 15000;  // a failed query never archives
 constexpr int SAVELOG_KEEP = 49;             // with the new folder, 50 remain
+// The first line of a fault and the line of its end must outlive the error log's archives (a module
+// failing for hours fills them with other lines): they are also written to "log/faults", which
+// archiving copies into each folder and leaves in place. Its own bound: past LOG_FAULTS_MAX_BYTES it
+// becomes "log/faults.1" (the one before goes), so at most twice that stays on the flash, and only
+// the oldest faults of a long history ever go.
+constexpr const char* LOG_FAULTS = "log/faults";
+constexpr const char* LOG_FAULTS_OLD = "log/faults.1";
+constexpr long LOG_FAULTS_MAX_BYTES = 64000;
 
 int LOG_UNWRITABLE_TOLD = 0;
 
@@ -91,9 +100,10 @@ int LogMakeArchiveFolder(char* folder, size_t size) {
 
 }  // namespace
 
-int Log(const char* message, int level) {
-  if (LOG_VALID == 0) return 1;
-  const char* file = (level == 0 || level == 1) ? LOG_ACTION : LOG_ERROR;
+namespace {
+
+// Appends one line to file; returns the file's size after it (0 when it could not be written).
+long LogAppend(const char* file, const char* message) {
   long size = 0;
   if (FILE* f = fopen(file, "ae")) {
     char time[40];
@@ -103,6 +113,15 @@ int Log(const char* message, int level) {
     size = ftell(f);
     fclose(f);
   }
+  return size;
+}
+
+}  // namespace
+
+int Log(const char* message, int level) {
+  if (LOG_VALID == 0) return 1;
+  const char* file = (level == 0 || level == 1) ? LOG_ACTION : LOG_ERROR;
+  const long size = LogAppend(file, message);
   if (level == 0) return 1;
 
   long freeKb = PlatformFreeKb("/yaffs");
@@ -118,6 +137,12 @@ int Log(const char* message, int level) {
     LogReInit();
   }
   return 1;
+}
+
+int LogKept(const char* message) {
+  if (LOG_VALID == 0) return 1;
+  if (LogAppend(LOG_FAULTS, message) > LOG_FAULTS_MAX_BYTES) rename(LOG_FAULTS, LOG_FAULTS_OLD);
+  return Log(message, 2);
 }
 
 int LogInt(const char* text, int value, int level) {
@@ -181,12 +206,17 @@ int LogSave() {
   struct Copy {
     const char* live;
     const char* name;
+    bool ifPresent;  // copied only when it exists (a unit without faults has no faults file)
   };
-  constexpr Copy COPIES[] = {{LOG_ERROR, "error"}, {LOG_ACTION, "action"}, {"slaves", "slaves"}};
-  char copies[3][260];
-  for (size_t i = 0; i < 3; ++i) {
+  // The faults file is copied (each archive then holds the faults up to it) and stays live.
+  constexpr Copy COPIES[] = {
+      {LOG_ERROR, "error", false}, {LOG_ACTION, "action", false}, {"slaves", "slaves", false}, {LOG_FAULTS, "faults", true}};
+  constexpr size_t COPY_COUNT = sizeof COPIES / sizeof COPIES[0];
+  char copies[COPY_COUNT][260];
+  for (size_t i = 0; i < COPY_COUNT; ++i) {
     Format(copies[i], sizeof copies[i], "%s%s", folder, COPIES[i].name);
-    if (folder[0] != '\0') ToolsCopyFile(COPIES[i].live, copies[i]);
+    if (folder[0] == '\0' || (COPIES[i].ifPresent && !ToolsIsFileExist(COPIES[i].live))) continue;
+    ToolsCopyFile(COPIES[i].live, copies[i]);
   }
   // A live log goes only once its copy exists: a failed copy (flash full, "ext/" missing) keeps it.
   for (size_t i = 0; i < 2; ++i) {

@@ -9,6 +9,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "core/fault_log.h"
+#include "core/format.h"
 #include "core/log.h"
 #include "platform/platform.h"
 
@@ -110,7 +112,9 @@ int ComPortSetParameters(int fd, int speed, int dataBits, int stopBits, int pari
   return 1;
 }
 
-int ComPortFlush(int fd) {
+int ComPortFlush(int fd) { return ComPortFlushNoted(fd, 0); }
+
+int ComPortFlushNoted(int fd, int device) {
   if (fd < 0) return 1;
   int count = 0;
   uint8_t byte = 0;
@@ -118,12 +122,25 @@ int ComPortFlush(int fd) {
     ++count;
     if (count > 99) {
       tcflush(fd, TCIFLUSH);
-      LogInt("Too many characters on rx! (ComPortFlush)", count, 2);
-      LogInt("Last character (ComPortFlush):", byte, 2);
       break;
     }
   }
-  if (count > 0) LogInt("Flush com port! (ComPortFlush)", count, 2);
+  if (count == 0) {
+    FaultEnd(device, FAULT_FLUSH, nullptr);
+    return 1;
+  }
+  char line[80];
+  if (count > 99) {
+    // The start line of the fault is the first of the three lines; the other two come with it.
+    Format(line, sizeof line, "%s %d", "Too many characters on rx! (ComPortFlush)", count);
+    if (FaultNote(device, FAULT_FLUSH, line)) {
+      LogInt("Last character (ComPortFlush):", byte, 2);
+      LogInt("Flush com port! (ComPortFlush)", count, 2);
+    }
+    return 1;
+  }
+  Format(line, sizeof line, "%s %d", "Flush com port! (ComPortFlush)", count);
+  FaultNote(device, FAULT_FLUSH, line);
   return 1;
 }
 

@@ -14,6 +14,9 @@ int ComPortSetParameters(int fd, int speed, int dataBits, int stopBits, int pari
 // The line settings that ComPortSetParameters applies, written into t (control characters untouched).
 void ComPortMakeTermios(struct termios* t, int fd, int speed, int dataBits, int stopBits, int parity);
 int ComPortFlush(int fd);
+// Drains what waits on fd before a request; the bytes are a fault of the module at bus address device
+// (the one that answered last), logged when it starts and when a drain finds nothing again.
+int ComPortFlushNoted(int fd, int device);
 int ComPortSendChar(int fd, uint8_t byte);
 int ComPortSendString(int fd, const uint8_t* bytes, int length);
 int ComPortReceiveChar(int fd, uint8_t* byte);

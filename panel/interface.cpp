@@ -10,6 +10,7 @@
 #include "bus/firmware/upload.h"
 #include "bus/link.h"
 #include "bus/slaves.h"
+#include "core/fault_log.h"
 #include "core/format.h"
 #include "core/general.h"
 #include "core/log.h"
@@ -34,18 +35,14 @@ int DefaultPanelReceive(char* dst) {
   uint8_t length = 0;
   return P3Receive(SlaveGetId(PANEL_FAMILY), dst, &length) == 1 ? 1 : 0;
 }
-// Without a panel (no address) every text of every screen fails: that failure repeats, so it is logged at
-// the first send only. A panel that is there has each failed send logged.
-int PANEL_SEND_ABSENT = 0;
-int PANEL_STATUS_FAILING = 0;  // the panel's last status request failed (LCDAskStatus)
+// The panel's faults are noted under its own bus address, also while it is absent: its status is asked
+// in every pass and every screen is many texts, so a failure is logged when it starts and when it ends.
+int PanelDevice() { return SlaveCreateId(PANEL_FAMILY); }
+
 int DefaultPanelSend(const char* text) {
   const int address = SlaveGetId(PANEL_FAMILY);
-  if (address != 0) {
-    PANEL_SEND_ABSENT = 0;
-    return P3Send(address, text);
-  }
-  if (!PANEL_SEND_ABSENT) P3Send(0, text);  // sends nothing, logs the send-failure lines
-  PANEL_SEND_ABSENT = 1;
+  if (address != 0) return P3Send(address, text);
+  P3LogSendFailure(PanelDevice(), reinterpret_cast<const uint8_t*>(text), static_cast<int>(strlen(text)));
   return 0;
 }
 int DefaultWebSend(const char* text) { return ServerSetVestra(text, nullptr); }
@@ -126,20 +123,21 @@ int LCDP3Send(const char* text) { return INTERFACE_CALLS.panelSend(text) == 1 ? 
 // absent or silent panel does not flood the log.
 int LCDAskStatus(char* buffer) {
   if (INTERFACE_CALLS.panelStatus(buffer) == 1) {
-    if (PANEL_STATUS_FAILING) Log("Status received again (LCDAskStatus)", 2);
-    PANEL_STATUS_FAILING = 0;
+    FaultEnd(PanelDevice(), FAULT_STATUS, "Status received again (LCDAskStatus)");
     return 1;
   }
   buffer[0] = '\0';
-  if (!PANEL_STATUS_FAILING) Log("No Status (LCDAskStatus)", 2);
-  PANEL_STATUS_FAILING = 1;
+  FaultNote(PanelDevice(), FAULT_STATUS, "No Status (LCDAskStatus)");
   return 0;
 }
 
 int LCDP3Receive(char* buffer) {
-  if (INTERFACE_CALLS.panelReceive(buffer) == 1) return 1;
+  if (INTERFACE_CALLS.panelReceive(buffer) == 1) {
+    FaultEnd(PanelDevice(), FAULT_RECEPTION, "Reception again (LCDP3Receive)");
+    return 1;
+  }
   buffer[0] = '\0';
-  Log("No Reception (LCDP3Receive)", 2);
+  FaultNote(PanelDevice(), FAULT_RECEPTION, "No Reception (LCDP3Receive)");
   return 0;
 }
 

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/fault_log.h"
 #include "platform/platform.h"
 #include "tests/unit/bus_log.h"
 
@@ -128,6 +129,7 @@ class BusTest : public ::testing::Test {
     PLATFORM_CALLS.ticks = FakeTicks;
     FD_TTY = peer.slave;
     LOG_VALID = 1;
+    FaultInit();
     BusLogScratchFolder();
     ClearLog();
   }

@@ -80,19 +80,24 @@ TEST_F(BasisTest, AFailureRepeatedEveryPassIsLoggedWhenItStartsAndWhenItEnds) {
   SlaveSetId(SLAVE_BASIS, 0xA0);
   Basis("0 1 2");  // 5 and 6 characters: too short
   Basis("0 1 2 ");
-  Basis("0 0 0 1 0 0 0");
-  Basis("0 0 0 1 0 0 0");
-  for (int pass = 0; pass < 4; ++pass) BasisModuleAskStatus(nullptr);
+  for (int pass = 0; pass < 3; ++pass) Basis("0 0 0 1 0 0 0");
+  for (int pass = 0; pass < 5; ++pass) BasisModuleAskStatus(nullptr);
+  // A short status counts for a status received, and is a fault of its own; each fault ends after three
+  // good exchanges in a row with the count of its failures.
   EXPECT_EQ(Logs(), (Lines{"2|No Status (BasisModuleAskStatus)", "2|Status length Fault (BasisModuleAskStatus)",
-                              "2|Status received again (BasisModuleAskStatus)"}));
+                           "2|Status received again (BasisModuleAskStatus) after 5 failed exchanges",
+                           "2|Status received again (BasisModuleAskStatus) after 2 failed exchanges"}));
 
   ClearLog();
   SlaveSetId(SLAVE_BASIS, 0);
   for (int pass = 0; pass < 3; ++pass) EXPECT_EQ(BasisModuleP3Receive(nullptr), 0);
   SlaveSetId(SLAVE_BASIS, 0xA0);
-  Basis("1");
-  EXPECT_EQ(BasisModuleP3Receive(nullptr), 1);
-  EXPECT_EQ(Logs(), (Lines{"2|No Reception (BasisModuleP3Receive)", "2|Reception again (BasisModuleP3Receive)"}));
+  for (int pass = 0; pass < 3; ++pass) {
+    Basis("1");
+    EXPECT_EQ(BasisModuleP3Receive(nullptr), 1);
+  }
+  EXPECT_EQ(Logs(), (Lines{"2|No Reception (BasisModuleP3Receive)",
+                           "2|Reception again (BasisModuleP3Receive) after 3 failed exchanges"}));
 }
 
 TEST_F(BasisTest, MeasurementValuesInReplyOrder) {
@@ -183,8 +188,8 @@ TEST_F(BasisTest, IoOutputsAreSentOnceMoreWhenNotAcknowledged) {
   Reply({0x15});
   EXPECT_EQ(BasisModuleSetIO(0x4, 0), 0);
   EXPECT_EQ(Payloads(), (Lines{"S\n4\n1", "S\n4\n1", "S\n4\n0", "S\n4\n0"}));
-  EXPECT_EQ(CountLogged("2|Slave has a problem with send values (P3nSend) 5"), 3);
-  EXPECT_EQ(CountLogged("2|S[0A]4[0A]0"), 2);
+  // The refusals are one fault, logged when it starts: one acknowledged send in between does not end it.
+  EXPECT_EQ(Logs(), (Lines{"2|Slave has a problem with send values (P3nSend) 5", "2|S[0A]4[0A]1"}));
 }
 
 TEST_F(BasisTest, StartUpSetUp) {
@@ -236,8 +241,8 @@ TEST_F(BasisTest, IdentityFromTheBasisModule) {
   Silent();
   EXPECT_EQ(BasisModuleGetNebFID(DEVICE_FULL_NAME, SERIALNB, &ETHERNET_NUMBER), 0);
   EXPECT_EQ(peer.requests.size(), 2u);
-  EXPECT_EQ(Logs(), (Lines{"2|Timeout state 0 (P1ComRead)", "2|Timeout state 0 (P1ComRead)",
-                              "2|Can not get Full name(BasisModuleGetNebFID)"}));
+  // The second time-out in a row continues the first.
+  EXPECT_EQ(Logs(), (Lines{"2|Timeout state 0 (P1ComRead)", "2|Can not get Full name(BasisModuleGetNebFID)"}));
 }
 
 TEST_F(BasisTest, EnvironmentReadings) {

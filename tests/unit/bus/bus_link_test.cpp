@@ -4,9 +4,12 @@
 #include "bus/slaves.h"
 #include "core/format.h"
 #include "controller/process.h"
+#include "tests/support/support.h"
 #include "tests/unit/bus_peer.h"
 
 namespace {
+
+using Lines = std::vector<std::string>;
 
 const Bytes STAT_TO_EFT = {0x02, 0x09, 0x90, 0x53, 0x4E, 0x53, 0x54, 0x41, 0x54, 0x20, 0x3A, 0xC7, 0x03};
 const Bytes INIT_TO_FRONT = {0x02, 0x15, 0x40, 0x53, 0x4E, 0x49, 0x4E, 0x49, 0x54, 0x20, 0x3A, 0x4E, 0x45,
@@ -86,6 +89,7 @@ TEST_F(LinkTest, SingleByteAnswersOnlyWhereTheCommandAllowsThem) {
   };
   for (const auto& c : cases) {
     ClearLog();
+    FaultInit();  // each case a fault of its own, logged at its start
     Reply({c.answer});
     uint8_t length = 0;
     char reply[P2_REPLY_SIZE] = "stale";
@@ -120,6 +124,7 @@ TEST_F(LinkTest, DeadlineIsFifteenTicksAndThreeForTheEnvironmentModule) {
   ComPortFlush(FD_TTY);  // the late answers
   for (int address : {0x90, 0x60}) {
     ClearLog();
+    FaultInit();
     Silent();
     EXPECT_EQ(P2(address, nullptr, '1', nullptr, nullptr), 0);
     const int timeout = address == 0x60 ? 3 : 15;
@@ -142,6 +147,7 @@ TEST_F(LinkTest, OnlyInitIsRepeatedOnceTenMillisecondsLater) {
   EXPECT_EQ(Logs(), std::vector<std::string>{"2|Not good slave ID (P2)"});
 
   ClearLog();
+  FaultInit();
   Reply(foreign);
   Reply(foreign);
   EXPECT_EQ(P2(0x90, "NEB7200\n0000", '0', nullptr, nullptr), 0);
@@ -150,7 +156,7 @@ TEST_F(LinkTest, OnlyInitIsRepeatedOnceTenMillisecondsLater) {
   // Each exchange's reader starts 10 ms after its request, the 10 ms pause follows, and the
   // 25-byte frame goes out as a 20-byte piece, 1 ms, and the rest.
   EXPECT_EQ(peer.requestMs[2] - peer.requestMs[1], 21u);
-  EXPECT_EQ(CountLogged("2|Not good slave ID (P2)"), 2);
+  EXPECT_EQ(CountLogged("2|Not good slave ID (P2)"), 1);  // the fault's start; the repeat is counted
 
   Silent();
   Reply(PeerFrame(0x90, "3.02\n812\nEXT-NEB7200 F5"));
@@ -183,6 +189,7 @@ TEST_F(LinkTest, BadRepliesFailTheExchangeWithTheirLogLines) {
   };
   for (const auto& c : cases) {
     ClearLog();
+    FaultInit();
     Reply(c.reply);
     char reply[P2_REPLY_SIZE] = "stale";
     uint8_t length = 0;
@@ -192,6 +199,68 @@ TEST_F(LinkTest, BadRepliesFailTheExchangeWithTheirLogLines) {
     EXPECT_EQ(length, c.result ? 1 : 0) << c.name;
   }
   EXPECT_EQ(peer.requests.size(), 8u);  // none repeated
+}
+
+// A module that answers badly in every exchange: each fault is logged when it starts and, once the module
+// has answered well three times in a row, with the number of failed exchanges; exchanges with another
+// module in between neither add lines nor end the fault.
+TEST_F(LinkTest, ARepeatedBadReplyIsLoggedWhenItStartsAndWhenItEnds) {
+  const Bytes good = PeerFrame(0x90, "1");
+  Bytes strayAfter = good;
+  strayAfter.insert(strayAfter.end(), {0x55, 0x55});
+  const Bytes strayFirst = {0x33, 0x02, 0x02, 0x90, 0x31, 0xC1, 0x03};
+  struct Case {
+    const char* name;
+    Bytes reply;
+    std::vector<std::string> logs;
+  } cases[] = {
+      {"silent", {}, {"2|Timeout state 0 (P1ComRead)", "2|Answers again after 5 failed exchanges: Timeout state 0 (P1ComRead)"}},
+      {"checksum",
+       {0x02, 0x02, 0x90, 0x31, 0x00, 0x03},
+       {"2|Bad checksum (P1ComRead)", "2|Answers again after 5 failed exchanges: Bad checksum (P1ComRead)"}},
+      {"end byte then silence",
+       {0x02, 0x02, 0x90, 0x31, 0xC1, 0x05},
+       {"2|Bad END_TRANSMIT (P1ComRead)", "2|Timeout state 5 (P1ComRead)",
+        "2|Answers again after 5 failed exchanges: Timeout state 5 (P1ComRead)",
+        "2|Answers again after 5 failed exchanges: Bad END_TRANSMIT (P1ComRead)"}},
+      {"zero length", {0x02, 0x00}, {"2|Bad length (P1ComRead)", "2|Answers again after 5 failed exchanges: Bad length (P1ComRead)"}},
+      {"foreign",
+       {0x02, 0x02, 0x80, 0x31, 0xB1, 0x03},
+       {"2|Not good slave ID (P2)", "2|Answers again after 5 failed exchanges: Not good slave ID (P2)"}},
+      {"empty", {0x02, 0x01, 0x00, 0x00, 0x03}, {"2|Empty reception (P2)", "2|Answers again after 5 failed exchanges: Empty reception (P2)"}},
+      {"stray byte first",
+       strayFirst,
+       {"2|Bad first character (P1ComRead) : 33",
+        "2|Answers again after 5 failed exchanges: Bad first character (P1ComRead) : 33"}},
+      {"stray bytes after",
+       strayAfter,
+       {"2|Flush com port! (ComPortFlush) 2", "2|Answers again after 5 failed exchanges: Flush com port! (ComPortFlush) 2"}},
+  };
+  for (const auto& c : cases) {
+    ClearLog();
+    FaultInit();
+    for (int i = 0; i < 5; ++i) {
+      Reply(c.reply);
+      P2(0x90, nullptr, '1', nullptr, nullptr);
+      Reply(PeerFrame(0x80, "1"));
+      EXPECT_EQ(P2(0x80, nullptr, '1', nullptr, nullptr), 1) << c.name;
+    }
+    // Two good answers end nothing; the third ends the fault (the stray bytes' at the third clean drain
+    // after the module's exchange, before the fourth).
+    for (int i = 0; i < 4; ++i) {
+      if (i == 2) {
+        for (const auto& l : Logs()) EXPECT_EQ(l.find("again"), std::string::npos) << c.name << ": " << l;
+      }
+      Reply(good);
+      EXPECT_EQ(P2(0x90, nullptr, '1', nullptr, nullptr), 1) << c.name;
+    }
+    EXPECT_EQ(Logs(), c.logs) << c.name;
+  }
+  // The stray bytes were drained before a request to 0x80: their lines still name the module that sent them.
+  const std::vector<std::string> error = nebtest::ReadLines("log/error");
+  ASSERT_EQ(error.size(), 2u);
+  EXPECT_NE(error[0].find("[90] Flush"), std::string::npos) << error[0];
+  EXPECT_NE(error[1].find("[90] Answers again"), std::string::npos) << error[1];
 }
 
 TEST_F(LinkTest, VariantOneFramesAreReadWithTheirOwnChecksum) {
@@ -287,6 +356,15 @@ TEST_F(LinkTest, UnacknowledgedSendsLogThePayload) {
   Reply({0x15});
   EXPECT_EQ(P3Send(0x90, "V\n1"), 0);
   EXPECT_EQ(Logs(), (std::vector<std::string>{"2|Slave has a problem with send values (P3nSend) 3", "2|V[0A]1"}));
+  // Refused again, it is counted; acknowledged three times in a row, the failure ends.
+  Reply({0x15});
+  EXPECT_EQ(P3Send(0x90, "V\n2"), 0);
+  for (int i = 0; i < 3; ++i) {
+    Reply({0x06});
+    EXPECT_EQ(P3Send(0x90, "V\n2"), 1);
+  }
+  EXPECT_EQ(Logs(), (std::vector<std::string>{"2|Slave has a problem with send values (P3nSend) 3", "2|V[0A]1",
+                                              "2|Send values acknowledged again (P3nSend) after 2 failed exchanges"}));
   // The rendering is cut once it exceeds 295 characters.
   ClearLog();
   Bytes controls(200, 0x01);

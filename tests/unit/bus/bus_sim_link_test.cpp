@@ -13,6 +13,7 @@
 
 #include "bus/link.h"
 #include "bus/slaves.h"
+#include "core/fault_log.h"
 #include "sim/sim.h"
 #include "tests/support/scratch.h"
 #include "tests/unit/bus_log.h"
@@ -75,6 +76,7 @@ TEST_F(LinkAgainstSim, InjectedFaultsFailTheExchangeWithTheirLogLines) {
     SCOPED_TRACE(std::string(c.fault) + " " + c.command);
     ASSERT_TRUE(sim_.Command(std::string("fault basis ") + c.fault + " times 1"));
     ClearLog();
+    FaultInit();  // each case a fault of its own, logged at its start
     const uint64_t requests = sim_.RequestCount();
     char reply[P2_REPLY_SIZE] = "stale";
     const char* payload = c.command == '2' ? "F\n5" : c.command == '0' ? "NEB7200\n0000" : nullptr;

@@ -127,6 +127,35 @@ TEST_F(Logs, ArchivesPastTheSizeLimitAndNeverAtLevelZero) {
   EXPECT_TRUE(ToolsIsFileExist("log/action"));
 }
 
+// A fault's start and end lines go to the error log and to log/faults: archiving copies that file into
+// the folder and leaves it, so the lines outlive the error log; past its own bound it makes one old copy.
+TEST_F(Logs, KeptLinesOutliveTheArchivesOfTheErrorLog) {
+  ASSERT_EQ(mkdir("ext", 0777), 0);
+  LogReInit();
+  LOG_SLAVE = 0x40;
+  LogKept("No Status (Test)");
+  const std::string kept = "00:00:00 : [40] No Status (Test)\n";
+  EXPECT_EQ(ReadText("log/error"), kept);
+  EXPECT_EQ(ReadText("log/faults"), kept);
+  WriteText("log/error", std::string(250000, '.'));
+  Log("x", 2);
+  auto archives = Archives();
+  ASSERT_EQ(archives.size(), 1u);
+  EXPECT_EQ(ReadText("ext/savelog/" + archives[0] + "/faults"), kept);
+  EXPECT_EQ(ReadText("log/faults"), kept);
+  LOG_VALID = 0;
+  LogKept("Hidden");
+  LOG_VALID = 1;
+  EXPECT_EQ(ReadText("log/faults"), kept);
+
+  WriteText("log/faults", std::string(64000, '.'));
+  LogKept("Last");
+  EXPECT_EQ(ReadText("log/faults.1").size(), 64000u + 21u);
+  LogKept("Next");
+  EXPECT_EQ(ReadText("log/faults"), "00:00:00 : [00] Next\n");
+  EXPECT_EQ(ReadText("log/faults.1").size(), 64000u + 21u);
+}
+
 TEST_F(Logs, KeepsFiftyArchivesDroppingTheOldestDates) {
   ASSERT_EQ(system("mkdir -p ext/savelog/notes"), 0);  // no "20": not an archive, left alone
   std::vector<std::string> made;
