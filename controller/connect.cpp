@@ -10,6 +10,7 @@
 #include "general/menus.h"
 #include "general/network.h"
 #include "general/report.h"
+#include "general/rules.h"
 #include "panel/interface.h"
 #include "panel/menu.h"
 #include "remote/dispatch.h"
@@ -34,6 +35,8 @@ void ControllerConnectLayers() {
   MENU_CALLS.factoryReset = ControllerFactoryReset;
 
   REMOTE_CALLS.run = Run;
+
+  GENERAL_CALLS.runLogList = RunLogList;
 }
 
 int ControllerFactoryReset(ControllerContext*) {

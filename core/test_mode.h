@@ -55,6 +55,12 @@ struct TestModeOperations {
   int (*moduleKind)();
   // Peak voltage and current of the last pulse, kept after the run; 1 when a pulse was measured.
   int (*lastPulsePeaks)(int32_t* voltage, int32_t* current);
+  // The DC-dip mode's voltages kept in step with the VS7 DC voltages of the general settings: setDcVoltages
+  // takes the nominal voltage and the input 2 voltage (each may be null: left as it is) into the mode's
+  // parameters; setVs7Voltages writes the VS7 DC voltages from the mode's nominal voltage and a level in %
+  // (null: the mode's own level).
+  int (*setDcVoltages)(const int32_t* nominal, const int32_t* voltage2);
+  int (*setVs7Voltages)(const int32_t* level);
 };
 
 // The table the callers use: TEST_MODE_COUNT rows in mode order, null until the controller hands it down.

@@ -15,16 +15,35 @@ const char* NetworkFallbackMac() { return "00:00:00:00:00:00"; }
 // STUB: the network module checks the MAC address file; replaced when the network module is built.
 int ServerInitMac() { return 1; }
 
+// STUB: the network module reads the interface's address; until then no address is known.
+int GetIpLinux(char* text, size_t size) {
+  CopyText(text, size, "No IP recieved");
+  return 1;
+}
+
+int SetIpLinux(const char* address) {
+  ToolsRunBusybox({"ifconfig", "eth0", address});
+  return 1;
+}
+
+int StartDHCPClient() {
+  ToolsRunBusybox({"udhcpc", "-n", "-q"});
+  return 1;
+}
+
+int NetworkSetFixedAddress() {
+  uint8_t ip[4];
+  GeneralGetIpCorvantix(ip);
+  char address[20];
+  Format(address, sizeof address, "%u.%u.%u.%u", ip[0], ip[1], ip[2], ip[3]);
+  return SetIpLinux(address);
+}
+
 int NetworkStart() {
   ServerInitMac();
-  if (VariableGetPositionInList(GeneralGetVariable(SETTING_IP_MODE), nullptr) == 1) {
-    uint8_t ip[4];
-    GeneralGetIpCorvantix(ip);
-    char address[20];
-    Format(address, sizeof address, "%u.%u.%u.%u", ip[0], ip[1], ip[2], ip[3]);
-    ToolsRunBusybox({"ifconfig", "eth0", address});
-  } else {
-    ToolsRunBusybox({"udhcpc", "-n", "-q"});
-  }
+  if (VariableGetPositionInList(GeneralGetVariable(SETTING_IP_MODE), nullptr) == 1)
+    NetworkSetFixedAddress();
+  else
+    StartDHCPClient();
   return 1;
 }

@@ -54,4 +54,6 @@ const TestModeOperations CM_MODE = {
     .runLogTopTab = CmRunLogTopTab,
     .moduleKind = CmModuleKind,
     .lastPulsePeaks = nullptr,
+    .setDcVoltages = nullptr,
+    .setVs7Voltages = nullptr,
 };

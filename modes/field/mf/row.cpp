@@ -34,4 +34,6 @@ const TestModeOperations MF_MODE = {
     .runLogTopTab = MfRunLogTopTab,
     .moduleKind = nullptr,
     .lastPulsePeaks = nullptr,
+    .setDcVoltages = nullptr,
+    .setVs7Voltages = nullptr,
 };

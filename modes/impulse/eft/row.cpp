@@ -34,4 +34,6 @@ const TestModeOperations EFT_MODE = {
     .runLogTopTab = EftRunLogTopTab,
     .moduleKind = nullptr,
     .lastPulsePeaks = nullptr,
+    .setDcVoltages = nullptr,
+    .setVs7Voltages = nullptr,
 };

@@ -45,4 +45,6 @@ const TestModeOperations ESD_MODE = {
     .runLogTopTab = EsdRunLogTopTab,
     .moduleKind = nullptr,
     .lastPulsePeaks = nullptr,
+    .setDcVoltages = nullptr,
+    .setVs7Voltages = nullptr,
 };

@@ -42,4 +42,6 @@ const TestModeOperations SURGE_MODE = {
     .runLogTopTab = SurgeRunLogTopTab,
     .moduleKind = nullptr,
     .lastPulsePeaks = SurgeLastPulsePeaks,
+    .setDcVoltages = nullptr,
+    .setVs7Voltages = nullptr,
 };

@@ -34,4 +34,6 @@ const TestModeOperations DIPAC_MODE = {
     .runLogTopTab = DipRunLogTopTab,
     .moduleKind = nullptr,
     .lastPulsePeaks = nullptr,
+    .setDcVoltages = nullptr,
+    .setVs7Voltages = nullptr,
 };

@@ -17,6 +17,10 @@ extern const TestModeOperations DIPDC_MODE;
 int DipDCInitVars();
 Variable* DipDCGetVariable(int id);
 int DipDCTestVariable(int id);
+// nominal (parameter 502) and the input 2 voltage that sets the level (503); null leaves that one.
+int DipDCSetVoltages(const int32_t* nominal, const int32_t* voltage2);
+// The VS7 DC voltages (general settings 9 and 10) from the nominal voltage and a level (null: 503).
+int DipDCSetVS7Voltages(const int32_t* level);
 
 // menus.cpp
 int DipDCVariableModif(ControllerContext* ctx);

@@ -8,6 +8,10 @@
 int DipDCInitVars() { return 1; }
 Variable* DipDCGetVariable(int) { return nullptr; }
 int DipDCTestVariable(int) { return 0; }
+// STUB: the DC voltage dip parameter table couples its nominal voltage and level with the VS7 DC voltages of the
+// general settings; until then the mode has no voltages of its own and both leave the settings as they are.
+int DipDCSetVoltages(const int32_t*, const int32_t*) { return 1; }
+int DipDCSetVS7Voltages(const int32_t*) { return 1; }
 
 const TestModeOperations DIPDC_MODE = {
     .mode = 5,
@@ -34,4 +38,6 @@ const TestModeOperations DIPDC_MODE = {
     .runLogTopTab = DipDCRunLogTopTab,
     .moduleKind = nullptr,
     .lastPulsePeaks = nullptr,
+    .setDcVoltages = DipDCSetVoltages,
+    .setVs7Voltages = DipDCSetVS7Voltages,
 };

@@ -45,4 +45,6 @@ const TestModeOperations VAR_MODE = {
     .runLogTopTab = VarRunLogTopTab,
     .moduleKind = nullptr,
     .lastPulsePeaks = nullptr,
+    .setDcVoltages = nullptr,
+    .setVs7Voltages = nullptr,
 };
