@@ -5,6 +5,10 @@
 namespace nebsim {
 namespace {
 
+// The run's letters: start, stop, trigger and the dip parameters.
+constexpr SendShape RUN_SENDS[] = {{'0', SEND_ALONE, 0, ""}, {'T', SEND_ALONE, 0, ""}, {'1', SEND_LONG, 0, ""},
+                                   {'t', SEND_LONG, 0, ""},  {'V', SEND_INTS, 19, ""}};
+
 class Dip final : public Device {
  public:
   explicit Dip(const DeviceKind& k) : Device(k) {}
@@ -44,9 +48,7 @@ class Dip final : public Device {
   int Send(const std::string& p, std::string& why) {
     std::vector<std::string> f = Fields(p);
     const std::string& l = f[0];
-    if ((l == "0" || l == "T") && f.size() == 1) return 1;
-    if ((l == "1" || l == "t") && f.size() == 2 && IsInt(f[1])) return 1;
-    if (l == "V" && f.size() == 20 && IntLines(f, 1)) return 1;
+    if (l == "0" || l == "T" || l == "1" || l == "t" || l == "V") return SendFits(RUN_SENDS, p, "dip", why);
     if (l == "W" && f.size() == 2 && IsOneOf(f[1], "012NX")) {
       power_ = f[1][0];
       return 1;
