@@ -103,7 +103,7 @@ int ComPortSetParameters(int fd, int speed, int dataBits, int stopBits, int pari
   int ok = tcgetattr(fd, &t) == 0;
   if (ok) {
     ComPortMakeTermios(&t, fd, speed, dataBits, stopBits, parity);
-    ok = tcsetattr(fd, TCSANOW, &t) == 0;
+    ok = PlatformSetTermios(fd, &t) == 0;
   }
   if (!ok) Log("Com Port Set Parameters Error.", 2);
   tcflush(fd, TCIFLUSH);

@@ -8,3 +8,4 @@ int DipModuleAskStatus(char* reply, int size) {
   return 0;
 }
 int DipModulePower(char) { return 0; }
+int DipModuleSetPFSState(int) { return 0; }

@@ -6,3 +6,5 @@ int DipModuleECO_HwMod(int bit);
 // STAT to the dip module; the reply text (after the address byte) into reply; 1 when a reply came.
 int DipModuleAskStatus(char* reply, int size);
 int DipModulePower(char command);
+// "X" to the dip module with the PFS state ("0", "1", "2"); 1 when acknowledged.
+int DipModuleSetPFSState(int state);
