@@ -127,6 +127,11 @@ int ComPortFlush(int fd) {
   return 1;
 }
 
+int ComPortDrain(int fd) {
+  if (fd >= 0) tcdrain(fd);
+  return 1;
+}
+
 int ComPortSendChar(int fd, uint8_t byte) {
   if (fd >= 0) WriteAll(fd, &byte, 1);
   return 1;

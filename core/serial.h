@@ -14,6 +14,8 @@ int ComPortSetParameters(int fd, int speed, int dataBits, int stopBits, int pari
 // The line settings that ComPortSetParameters applies, written into t (control characters untouched).
 void ComPortMakeTermios(struct termios* t, int fd, int speed, int dataBits, int stopBits, int parity);
 int ComPortFlush(int fd);
+// Waits until what was written has left the port.
+int ComPortDrain(int fd);
 int ComPortSendChar(int fd, uint8_t byte);
 int ComPortSendString(int fd, const uint8_t* bytes, int length);
 int ComPortReceiveChar(int fd, uint8_t* byte);

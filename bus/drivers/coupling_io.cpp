@@ -276,6 +276,10 @@ int ECMSendReceive(const char* command, char* answer) {
   PlatformSleepMs(10);
   ComPortSendString(FD_TTY, reinterpret_cast<const uint8_t*>(command), static_cast<int>(strlen(command)));
   NoteWrite(command);
+  // The text must have left the port before its speed changes again: at 9600 baud a byte takes more than
+  // a millisecond on the wire.
+  ComPortDrain(FD_TTY);
+  PlatformSleepMs(static_cast<int>(strlen(command)) * 11 * 1000 / ECM_BAUD + 10);
   if (answer) {
     answer[0] = '\0';
     PlatformSleepMs(10);
