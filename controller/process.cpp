@@ -220,7 +220,7 @@ int InitNEBM7200(ControllerContext* ctx) {
 }
 
 int EndNEBM7200(ControllerContext* ctx) {
-  PowerSet(nullptr, 0);
+  PowerOffAll();
   InterfaceExit(ctx);
   SetVariables();
   LogExit();

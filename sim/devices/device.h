@@ -133,6 +133,9 @@ class Device {
   }
   // Lines of its own for sim/state.txt (each ending in a line feed).
   virtual std::string Describe() const { return {}; }
+  // The input its changeover switch connects to the EUT while it holds the switching (the dip module): 0, 1
+  // or 2; -1 when it does not hold it.
+  virtual int SwitchedInput() const { return -1; }
   // What it feeds into the basis module's power inputs now.
   virtual void Feeds(std::vector<InputFeed>& out) const { (void)out; }
   // Bytes outside frames that are the family's own commands, taken from the front of text: 1 a whole command

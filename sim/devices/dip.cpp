@@ -36,6 +36,10 @@ class Dip final : public Device {
     return 1;
   }
 
+  int SwitchedInput() const override { return power_ >= '0' && power_ <= '2' ? power_ - '0' : -1; }
+
+  std::string Describe() const override { return std::string("dip power=") + power_ + " pfs=" + pfs_ + "\n"; }
+
   int Set(const std::string& f, std::string_view value, std::string& why) override {
     if (f == "state") return SetChar(state_, value, why);
     if (f == "status") return SetChar(status_, value, why);
