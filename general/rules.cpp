@@ -23,9 +23,7 @@
 
 namespace {
 
-// List positions of the power input settings and the VS7 output.
-enum Input1Source { INPUT1_NO = 1, INPUT1_MAIN = 2, INPUT1_VS7 = 3 };
-enum Input2Source { INPUT2_NO = 1, INPUT2_VARIAC = 2, INPUT2_VS7 = 3, INPUT2_MAIN = 4 };
+// List positions of the VS7 output (those of the power inputs are PowerSourceType).
 constexpr int VS7_OUTPUT_FIRST = 1;  // "230V/50Hz"
 constexpr int VS7_OUTPUT_DC = 5;
 enum VariacChoice { VARIAC_INTERNAL = 1, VARIAC_EXTERNAL = 2 };
@@ -66,7 +64,7 @@ int RuleVariacSelection() {
     return TOP_NOT_CONNECTED;
   }
   if (!internal && !external) {
-    SetPosition(SETTING_POWER2_SOURCE, INPUT2_NO);
+    SetPosition(SETTING_POWER2_SOURCE, POWER_SOURCE_NO);
     return TOP_NOT_CONNECTED;
   }
   return TOP_NONE;
@@ -75,14 +73,14 @@ int RuleVariacSelection() {
 // Rule 4: one VS7 source cannot feed both inputs unless both are DC, and input 1 on the VS7 does not go
 // with input 2 on the mains.
 int RuleInput1() {
-  if (Position(SETTING_POWER1_SOURCE) != INPUT1_VS7) return TOP_NONE;
+  if (Position(SETTING_POWER1_SOURCE) != POWER_SOURCE_VS7) return TOP_NONE;
   const int input2 = Position(SETTING_POWER2_SOURCE);
-  if (input2 == INPUT2_VS7 && Position(SETTING_VS7_OUTPUT2) == VS7_OUTPUT_DC) {
+  if (input2 == POWER_SOURCE_VS7 && Position(SETTING_VS7_OUTPUT2) == VS7_OUTPUT_DC) {
     SetPosition(SETTING_VS7_OUTPUT1, VS7_OUTPUT_DC);
     return TOP_NONE;
   }
-  if (input2 == INPUT2_VS7 || input2 == INPUT2_MAIN) {
-    SetPosition(SETTING_POWER1_SOURCE, INPUT1_NO);
+  if (input2 == POWER_SOURCE_VS7 || input2 == POWER2_SOURCE_MAIN) {
+    SetPosition(SETTING_POWER1_SOURCE, POWER_SOURCE_NO);
     return TOP_AUTO_CORRECTION;
   }
   return TOP_NONE;
@@ -91,19 +89,19 @@ int RuleInput1() {
 // Rule 5 (and the check of input 2 alone, without the variac choice, after every menu build).
 int RuleInput2(bool withVariac) {
   int result = TOP_NONE;
-  if (withVariac && Position(SETTING_POWER2_SOURCE) == INPUT2_VARIAC) result = RuleVariacSelection();
+  if (withVariac && Position(SETTING_POWER2_SOURCE) == POWER2_SOURCE_VARIAC) result = RuleVariacSelection();
   const int input1 = Position(SETTING_POWER1_SOURCE);
-  if (Position(SETTING_POWER2_SOURCE) == INPUT2_VS7) {
-    if (input1 == INPUT1_VS7 && Position(SETTING_VS7_OUTPUT1) == VS7_OUTPUT_DC) {
+  if (Position(SETTING_POWER2_SOURCE) == POWER_SOURCE_VS7) {
+    if (input1 == POWER_SOURCE_VS7 && Position(SETTING_VS7_OUTPUT1) == VS7_OUTPUT_DC) {
       SetPosition(SETTING_VS7_OUTPUT2, VS7_OUTPUT_DC);
-    } else if (input1 == INPUT1_VS7 || input1 == INPUT1_MAIN) {
-      SetPosition(SETTING_POWER2_SOURCE, INPUT2_NO);
+    } else if (input1 == POWER_SOURCE_VS7 || input1 == POWER1_SOURCE_MAIN) {
+      SetPosition(SETTING_POWER2_SOURCE, POWER_SOURCE_NO);
       result = TOP_AUTO_CORRECTION;
     }
   }
   // The AC dips switch the EUT to input 2: without a source there, the dip level is an interruption.
   const int input2 = Position(SETTING_POWER2_SOURCE);
-  if (Value(SETTING_TEST_MODE) == TEST_MODE_DIPAC && (input2 == INPUT2_NO || input2 == INPUT2_MAIN)) {
+  if (Value(SETTING_TEST_MODE) == TEST_MODE_DIPAC && (input2 == POWER_SOURCE_NO || input2 == POWER2_SOURCE_MAIN)) {
     const TestModeOperations* dip = TestModeGet(TEST_MODE_DIPAC);
     Variable* level = dip != nullptr ? dip->getVariable(TestModeFirstId(dip)) : nullptr;
     if (level != nullptr) VariableSetValue(level, nullptr, 0, 0.0f);

@@ -20,6 +20,7 @@
 #include "core/general.h"
 #include "core/serial.h"
 #include "core/variable.h"
+#include "general/rules.h"
 #include "platform/platform.h"
 #include "sim/sim.h"
 #include "tests/support/scratch.h"
@@ -193,6 +194,49 @@ TEST_F(PowerAgainstSim, SwitchingOffWithHighDcOnTheActiveInputIsNotRefused) {
   EXPECT_EQ(PowerSet(nullptr, POWER_TOGGLE1), 1);
   EXPECT_EQ(POWER.activeInput, 0);
   EXPECT_EQ(Received({"SEND W"}), Lines{"A0 SEND W[0A]0[0A]3[0A]0[0A]0[0A]1[0A]2"});
+}
+
+// A general setting changed on a menu or by a remote command reaches the switching through the general
+// rules: a new source on the active input switches EUT power off, a rule's correction as well (also the
+// check after a menu build), and any other power setting leaves it on with the record renewed.
+TEST_F(PowerAgainstSim, GeneralPowerSettingsReachTheSwitching) {
+  struct Case {
+    const char* what;
+    const char* source2;
+    int target;
+    int id;
+    const char* setting;  // the new text of setting id, null for the menu build's check
+    int active;           // the active input afterwards
+    int source2After;     // POWER.sourceType2 afterwards
+    Lines sent;
+  } cases[] = {
+      {"input 1 source changed", "Variac", POWER_INPUT1, SETTING_POWER1_SOURCE, "No", 0, POWER2_SOURCE_VARIAC,
+       {"ecm aaa#060000", "A0 SEND W[0A]0[0A]3[0A]1[0A]0[0A]0[0A]2"}},
+      {"on angle changed", "Variac", POWER_INPUT1, SETTING_POWER_ON_ANGLE, "90", 1, POWER2_SOURCE_VARIAC, {}},
+      {"input 2 VS7 set back beside mains", "Variac", POWER_INPUT1, SETTING_POWER2_SOURCE, "VS7", 1, POWER_SOURCE_NO,
+       {}},
+      {"menu check sets back the active VS7", "VS7", POWER_INPUT2, SETTING_CHECK_POWER2, nullptr, 0, POWER_SOURCE_NO,
+       {"ecm aaa#060000", "A0 SEND W[0A]0[0A]3[0A]1[0A]0[0A]1[0A]0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(sim_.Command("set basis in1v 230") && sim_.Command("set basis in1f 50") &&
+                sim_.Command("set basis in2v 230") && sim_.Command("set basis in2f 50"));
+    ASSERT_EQ(GeneralInitVars(), 1);
+    Setting(SETTING_POWER1_SOURCE, "Main");
+    Setting(SETTING_POWER2_SOURCE, c.source2);
+    Init(false);
+    ASSERT_EQ(PowerSet(nullptr, c.target), 1);
+    if (c.setting != nullptr) Setting(c.id, c.setting);
+    Mark();
+    GeneralTestVariable(c.id);
+    EXPECT_EQ(POWER.activeInput, c.active);
+    EXPECT_EQ(POWER.sourceType2, c.source2After);
+    EXPECT_EQ(POWER.onAngle, c.id == SETTING_POWER_ON_ANGLE ? 90 : 0);
+    EXPECT_EQ(Received(SWITCHING), c.sent);
+    PowerSet(nullptr, POWER_OFF);
+  }
+  EXPECT_EQ(sim_.ViolationCount(), 0) << sim_.BusLog();
 }
 
 TEST_F(PowerAgainstSim, BothModulesClaimingTheSwitchingAreBothToldToLetGo) {
