@@ -81,7 +81,8 @@ class Vestra : public WebRoot {
   std::string Action() const { return ReadFile(Tmp("vestra.action")); }
 
   // A stand-in for the controller: answers every REMOTE request it takes over with the answer given
-  // for its command ("" for none), as the controller appends answers to "vestra.remote".
+  // for its command ("" for none), as the controller appends answers to "vestra.remote": after the
+  // request's tag line.
   void StartController(std::function<std::string(const std::string&)> answer) {
     stop_ = false;
     controller_ = std::thread([this, answer] {
@@ -93,8 +94,10 @@ class Vestra : public WebRoot {
           size_t at = 0;
           while ((at = requests.find("REMOTE ", at)) != std::string::npos) {
             size_t end = requests.find('\n', at);
+            size_t sep = requests.find("NEXT_COM\n", end);
+            std::string tag = requests.substr(end + 1, sep - end - 1);
             std::string a = answer(requests.substr(at + 7, end - at - 7));
-            if (!a.empty()) WriteFile(Tmp("vestra.remote"), ReadFile(Tmp("vestra.remote")) + a);
+            if (!a.empty()) WriteFile(Tmp("vestra.remote"), ReadFile(Tmp("vestra.remote")) + tag + a);
             at = end;
           }
         }
@@ -182,7 +185,7 @@ TEST_F(Vestra, ARemoteQueryWaitsForTheControllersAnswer) {
   EXPECT_EQ(Run("REMOTE+V?"), TEXT + "230V\n");
   EXPECT_EQ(Run("REMOTE+X?"), TEXT);  // no answer within the wait
   StopController();
-  EXPECT_EQ(taken_, "REMOTE V?\nNEXT_COM\nREMOTE X?\nNEXT_COM\n");
+  EXPECT_EQ(taken_, "REMOTE V?\n@1\nNEXT_COM\nREMOTE X?\n@2\nNEXT_COM\n");
   EXPECT_FALSE(FileExists(Tmp("vestra.remote.tmp")));
 }
 
@@ -193,7 +196,7 @@ TEST_F(Vestra, RemoteBoxPage) {
              ">V?< <BR>";
   // No controller: the box asks for the result code and shows that none came.
   EXPECT_EQ(Run("REMBOX=V%3F"), head + "<BR> ERROR: Unknow command error<BR> ERROR code: ><</BODY>\n");
-  EXPECT_EQ(Action(), "REMOTE V?\nNEXT_COM\nREMOTE E?\nNEXT_COM\n");
+  EXPECT_EQ(Action(), "REMOTE V?\n@1\nNEXT_COM\nREMOTE E?\n@2\nNEXT_COM\n");
   unlink(Tmp("vestra.action").c_str());
 
   StartController([](const std::string& cmd) {
