@@ -105,8 +105,12 @@ client() {
 for n in 1 10 50; do
   out=$root/clients-$n
   : >"$out"
-  for _ in $(seq "$n"); do client >>"$out" & done
-  wait
+  pids=()
+  for _ in $(seq "$n"); do
+    client >>"$out" &
+    pids+=("$!")
+  done
+  wait "${pids[@]}"
   sort -n "$out" | awk -v n="$n" -v s="$seconds" '
     $2 == "own" { t[++k] = $1 } $2 == "none" { none++ } $2 == "refused" { refused++ } $2 == "other" { other++ }
     END {
