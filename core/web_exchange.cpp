@@ -3,6 +3,9 @@
 // line to "/var/tmp/vestra.action" with one write; the controller takes that file over by renaming it to
 // "vestra.action.tmp" and reads one request per poll. The take-over is the rename; the one lock (see
 // TryEndBatch) only keeps a batch from being deleted while a web program appends to it.
+// A remote query is tagged: one web program at a time waits for an answer, holding "vestra.remote.lock",
+// which names the tag of its query. A tagged request with any other tag was asked by a program that gave
+// up: it is passed over unexecuted, so an answer nobody waits for is never made.
 #include "core/web_exchange.h"
 
 #include "core/exchange_files.h"
@@ -22,7 +25,7 @@
 #include "core/tools.h"
 #include "platform/platform.h"
 
-ServerInternRecord ServerIntern = {0, WEB_SEND_LINES, 0, {}, 0};
+ServerInternRecord ServerIntern = {0, WEB_SEND_LINES, 0, {}, 0, 0};
 
 namespace {
 
@@ -32,6 +35,7 @@ constexpr const char* SEND = EXCHANGE_SEND;
 constexpr const char* CTRLTMP = EXCHANGE_CTRLTMP;
 constexpr const char* REMOTE = EXCHANGE_REMOTE;
 constexpr const char* IDENTITY = EXCHANGE_IDENTITY;
+constexpr const char* REMOTE_LOCK = EXCHANGE_REMOTE_LOCK;
 constexpr long SEND_MAX = EXCHANGE_FILE_MAX;
 
 // A batch ends at the call after its last request, and the requests appended to "vestra.action"
@@ -99,14 +103,25 @@ int TryEndBatch(FILE* batch) {
   return BATCH_ENDED;
 }
 
-// Appends one whole line with a single write, so that a reader never sees half of it.
-int AppendLine(const char* path, const char* text, const char* prefix) {
+long SizeOfMapped(const char* mapped) {
+  struct stat st {};
+  return stat(mapped, &st) == 0 ? static_cast<long>(st.st_size) : 0;
+}
+
+// Appends one whole line, after the tag line when tag is not 0, with a single write, so that a reader
+// never sees half of it. A file past EXCHANGE_FILE_MAX (nobody collects it) is started again.
+int AppendLine(const char* path, uint32_t tag, const char* text, const char* prefix) {
   char line[SERVER_REQUEST_SIZE + 64];
-  int n = prefix != nullptr ? Format(line, sizeof line, "%s %s\n", prefix, text) : Format(line, sizeof line, "%s\n", text);
-  if (n > 0 && line[n - 1] != '\n') line[n - 1] = '\n';  // cut to fit: keep the line end
+  int at = tag != 0 ? Format(line, sizeof line, "%c%u\n", EXCHANGE_TAG_MARK, static_cast<unsigned>(tag)) : 0;
+  char* body = line + at;
+  size_t room = sizeof line - static_cast<size_t>(at);
+  int n = prefix != nullptr ? Format(body, room, "%s %s\n", prefix, text) : Format(body, room, "%s\n", text);
+  if (n > 0 && body[n - 1] != '\n') body[n - 1] = '\n';  // cut to fit: keep the line end
+  n += at;
   char mapped[512];
   PlatformPath(path, mapped, sizeof mapped);
   if (mapped[0] == '\0') return 0;
+  if (SizeOfMapped(mapped) > EXCHANGE_FILE_MAX) unlink(mapped);
   int fd = open(mapped, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return 0;
   ssize_t w = write(fd, line, static_cast<size_t>(n));
@@ -132,7 +147,7 @@ int WriteIdentity(FILE* f, void*) {
 
 int ServerInit() {
   CloseScreen();
-  ServerIntern = {0, WEB_SEND_LINES, 0, {}, 0};
+  ServerIntern = {0, WEB_SEND_LINES, 0, {}, 0, 0};
   StopWaiting();
   FileWriteWhole(IDENTITY, WriteIdentity, nullptr);
   ToolsDeleteFile(ACTION);
@@ -150,6 +165,14 @@ namespace {
 FILE* OpenBatch() {
   if (ServerIntern.batchLine == 0) {
     if (!ToolsIsFileExist(ACTION)) return nullptr;
+    char mapped[512];
+    PlatformPath(ACTION, mapped, sizeof mapped);
+    if (SizeOfMapped(mapped) > EXCHANGE_FILE_MAX) {
+      // The web program keeps the file within the limit; a larger one holds requests long given up.
+      Log("Request file over its limit deleted (ServerGetVestra)", 2);
+      ToolsDeleteFile(ACTION);
+      return nullptr;
+    }
     ToolsMoveFile(ACTION, ACTION_TMP);
     ServerIntern.batchLine = 1;
   }
@@ -175,14 +198,26 @@ int SkipTakenLines(FILE* batch, int limit) {
   return 1;
 }
 
-// Gathers the lines of the next request into dst up to its separator line and closes the batch; at the
-// end of the batch ends it (TryEndBatch). Returns the request's length; 0 when there is none to hand on:
-// the batch ended, the request is still being written (it is taken at a later call), or it was too long.
-size_t GatherRequest(FILE* batch, char* dst, int size, int limit) {
+// The request gathered by GatherRequest: its length (0 when there is none to hand on), its tag (0 for
+// none) and whether the batch is still open after it (the request ended with its separator line).
+struct Gathered {
+  size_t length;
+  uint32_t tag;
+  int open;
+};
+
+// Gathers the lines of the next request into dst up to its separator line, and takes a tag line before
+// that separator off as the request's tag; at the end of the batch ends it (TryEndBatch). The batch is
+// left open after a separator line and closed otherwise. The length is 0 when there is no request to
+// hand on: the batch ended, the request is still being written (it is taken at a later call), or it was
+// too long.
+Gathered GatherRequest(FILE* batch, char* dst, int size, int limit) {
   char line[SERVER_REQUEST_SIZE];
   size_t length = 0;
+  size_t lastAt = 0;  // where the last line gathered starts in dst
   int lines = 0;
   bool tooLong = false;
+  dst[0] = '\0';
   for (;;) {
     if (fgets(line, limit, batch) == nullptr) {
       // A request without its end is still being written until the wait is over; a batch read to its
@@ -195,20 +230,25 @@ size_t GatherRequest(FILE* batch, char* dst, int size, int limit) {
       if (end == BATCH_BUSY && !WaitedTooLong()) {
         // The request (or the batch's last one) is still being written: read it again at the next call.
         fclose(batch);
-        return 0;
+        return {0, 0, 0};
       }
       if (end == BATCH_BUSY) {
         Log("Batch given up while still being written (ServerGetVestra)", 2);
         EndBatch(batch);
       }
-      return lines == 0 || tooLong ? 0 : length;  // the text gathered so far is the request
+      return {lines == 0 || tooLong ? 0 : length, 0, 0};  // the text gathered so far is the request
     }
     ++lines;
     if (EXCHANGE_SEPARATOR_LINE == line) {
       ServerIntern.batchLine += lines;
       StopWaiting();
-      fclose(batch);
-      return tooLong ? 0 : length;
+      if (tooLong) return {0, 0, 1};
+      uint32_t tag = lines > 2 ? ExchangeTagOfLine(std::string_view(dst + lastAt, length - lastAt)) : 0;
+      if (tag != 0) {
+        length = lastAt;
+        dst[length] = '\0';
+      }
+      return {length, tag, 1};
     }
     if (tooLong) continue;
     size_t n = strlen(line);
@@ -219,8 +259,24 @@ size_t GatherRequest(FILE* batch, char* dst, int size, int limit) {
       continue;
     }
     memcpy(dst + length, line, n + 1);
+    lastAt = length;
     length += n;
   }
+}
+
+// The tag of the query whose web program waits for its answer now (the last one given out); 0 when
+// there is none.
+uint32_t WaitedTag() {
+  FILE* lock = PlatformOpenFile(REMOTE_LOCK, "re");
+  if (lock == nullptr) return 0;
+  char text[24];
+  size_t n = fread(text, 1, sizeof text - 1, lock);
+  fclose(lock);
+  text[n] = '\0';
+  uint32_t tag = 0;
+  for (size_t i = 0; i < n && text[i] >= '0' && text[i] <= '9' && tag < UINT32_MAX / 10; ++i)
+    tag = tag * 10 + static_cast<uint32_t>(text[i] - '0');
+  return tag;
 }
 
 // The characters of the request as the web program maps them; here a ';' also ends a line.
@@ -246,18 +302,25 @@ int TakeRequestWord(char* text, size_t length) {
 int ServerGetVestra(char* dst, int size) {
   if (dst == nullptr || size <= 0) return WEB_REQUEST_NONE;
   dst[0] = '\0';
+  ServerIntern.remoteTag = 0;  // the answers of the request before were given in its pass
   if (size < 3) return WEB_REQUEST_NONE;
   FILE* batch = OpenBatch();
   if (batch == nullptr) return WEB_REQUEST_NONE;
   int limit = LineLimit(size);
   if (!SkipTakenLines(batch, limit)) return WEB_REQUEST_NONE;
-  size_t length = GatherRequest(batch, dst, size, limit);
-  if (length < 2) {
+  Gathered g = GatherRequest(batch, dst, size, limit);
+  // Queries whose web program gave up are passed over unexecuted; the tag waited for is read once.
+  uint32_t waited = g.tag != 0 ? WaitedTag() : 0;
+  while (g.tag != 0 && g.tag != waited && g.open) g = GatherRequest(batch, dst, size, limit);
+  if (g.open) fclose(batch);
+  if (g.length < 2 || (g.tag != 0 && g.tag != waited)) {
     dst[0] = '\0';
     return WEB_REQUEST_NONE;
   }
-  MapRequest(dst, length);
-  return TakeRequestWord(dst, length);
+  MapRequest(dst, g.length);
+  int code = TakeRequestWord(dst, g.length);
+  if (code == WEB_REQUEST_REMOTE) ServerIntern.remoteTag = g.tag;
+  return code;
 }
 
 int ServerSetVestraBegin() {
@@ -348,7 +411,7 @@ int ServerSetVestra(const char* text, const char* prefix) {
 }
 
 int ServerSetVestraRemote(const char* text, const char* prefix) {
-  return AppendLine(REMOTE, text != nullptr ? text : "", prefix);
+  return AppendLine(REMOTE, ServerIntern.remoteTag, text != nullptr ? text : "", prefix);
 }
 
 int ServerTalvorIsSpeaking() { return ServerIntern.clientSpoken; }

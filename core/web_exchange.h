@@ -33,6 +33,7 @@ struct ServerInternRecord {
   int32_t clientSpoken;  // 1 once a web client sent STAT, RECEI or MENU
   WholeFile screen;      // "vestra.ctrltmp" during a screen update, renamed to "vestra.send" at its end
   pid_t pingChild;       // running ping child, 0 for none
+  uint32_t remoteTag;    // tag of the web remote request in work (its answers carry it), 0 for none
 };
 extern ServerInternRecord ServerIntern;
 
@@ -43,12 +44,14 @@ constexpr int SERVER_REQUEST_SIZE = static_cast<int>(EXCHANGE_REQUEST_SIZE);
 // files. Returns 1.
 int ServerInit();
 // Takes one request of the batch into dst (size bytes, normally SERVER_REQUEST_SIZE); returns its
-// WebRequestCode (0 when none, or the request was dropped).
+// WebRequestCode (0 when none, or the request was dropped). Tagged requests whose asker has given up are
+// passed over in the same call; a request file over EXCHANGE_FILE_MAX is deleted, never taken over.
 int ServerGetVestra(char* dst, int size);
 // Mirrors one text line (with "prefix " in front when a prefix is given). Returns 1.
 int ServerSetVestra(const char* text, const char* prefix);
 int ServerSetVestraBegin();
 int ServerSetVestraEnd();
-// Appends one remote answer line to "/var/tmp/vestra.remote"; 0 when the file cannot be opened.
+// Appends one remote answer line to "/var/tmp/vestra.remote", after the tag line of the request in work
+// when it has a tag; 0 when the file cannot be opened.
 int ServerSetVestraRemote(const char* text, const char* prefix);
 int ServerTalvorIsSpeaking();

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,12 +33,19 @@ constexpr const char* SEND = EXCHANGE_SEND;
 constexpr const char* SEND_TMP = "/var/tmp/vestra.send.tmp";
 constexpr const char* REMOTE = EXCHANGE_REMOTE;
 constexpr const char* REMOTE_TMP = "/var/tmp/vestra.remote.tmp";
+constexpr const char* REMOTE_LOCK = EXCHANGE_REMOTE_LOCK;
 constexpr const char* IDENTITY = EXCHANGE_IDENTITY;
 constexpr const char* BUSYBOX = "/bin/busybox";
 
-// Request files are RAM on the board: when the controller is not taking them over, requests are dropped
+// Request files are RAM on the board: when the controller is not taking them over, requests are refused
 // rather than grown without end (the controller's mirror has the same limit).
 constexpr long REQUEST_FILE_MAX = EXCHANGE_FILE_MAX;
+
+// A query waits this long for the answer lock (the queries of other clients before it) and then this
+// long for its answer, looking for it every few milliseconds.
+constexpr int ANSWER_LOCK_WAIT_MS = 5000;
+constexpr int ANSWER_WAIT_MS = 2000;
+constexpr int ANSWER_POLL_MS = 2;
 
 // How often an append opens its file anew when the controller ended the batch it had opened (each time
 // a new take-over must have come between the open and the lock, so one more is already rare).
@@ -74,42 +82,41 @@ void Move(const char* source, const char* destination) {
   PlatformRunChild(BUSYBOX, argv, 1);
 }
 
-long SizeOf(const char* path) {
-  char mapped[512];
-  struct stat st {};
-  if (stat(Mapped(path, mapped, sizeof mapped), &st) != 0) return 0;
-  return static_cast<long>(st.st_size);
-}
-
 // Appends data with one write on an appending descriptor, so that concurrent runs never interleave
-// their lines and the controller never takes over half a line. The write is made under a shared lock and
-// only into a file that is still linked: the controller deletes a request file it took over only under
-// an exclusive lock with nothing left unread, so a run that opened "vestra.action" just before the
+// their lines and the controller never takes over half a line. The write is made under an exclusive lock
+// and only into a file that is still linked: the controller deletes a request file it took over only
+// under an exclusive lock with nothing left unread, so a run that opened "vestra.action" just before the
 // take-over either writes into that batch before it ends or finds it deleted and opens the file anew.
-void Append(const char* path, const char* data, size_t size) {
-  if (SizeOf(path) > REQUEST_FILE_MAX) return;
+// Under the lock the size is known, so no append takes the file past REQUEST_FILE_MAX. Returns 1 when
+// the data was written, 0 when it was refused (the file is full) or could not be written.
+int Append(const char* path, const char* data, size_t size) {
   char mapped[512];
   Mapped(path, mapped, sizeof mapped);
-  if (mapped[0] == '\0') return;
+  if (mapped[0] == '\0') return 0;
   for (int attempt = 0; attempt < APPEND_ATTEMPTS; ++attempt) {
     int fd = open(mapped, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return;
+    if (fd < 0) return 0;
     int locked;
     do {
-      locked = flock(fd, LOCK_SH);
+      locked = flock(fd, LOCK_EX);
     } while (locked != 0 && errno == EINTR);
     struct stat st {};
     if (locked == 0 && fstat(fd, &st) == 0 && st.st_nlink == 0) {
       close(fd);  // taken over and ended meanwhile: nobody reads this file any more
       continue;
     }
+    if (st.st_size + static_cast<long>(size) > REQUEST_FILE_MAX) {
+      close(fd);
+      return 0;
+    }
     ssize_t w;
     do {
       w = write(fd, data, size);
     } while (w < 0 && errno == EINTR);
     close(fd);
-    return;
+    return w == static_cast<ssize_t>(size) ? 1 : 0;
   }
+  return 0;
 }
 
 void Out(const char* text) { fputs(text, HTML_FD); }
@@ -203,37 +210,134 @@ int VestraGetId(const char* text, int page = 0) {
   return 0;
 }
 
-void VestraTransmitRequest(const char* request) {
+// Appends the request line to the request file; 1 when it was, 0 when it was refused.
+int VestraTransmitRequest(const char* request) {
   char line[REQUEST_SIZE + 16];
   int n = ExchangeFormatRequest(line, sizeof line, request);
-  Append(ACTION, line, static_cast<size_t>(n));
+  return Append(ACTION, line, static_cast<size_t>(n));
 }
 
-// 0 when an answer was read into destination (REQUEST_SIZE bytes), 1 when none came.
-int VestraGetRemoteCommand(char* destination) {
-  destination[0] = '\0';
-  for (int i = 0; i < 5; ++i) {
-    if (Exists(REMOTE)) {
-      Move(REMOTE, REMOTE_TMP);
-      break;
-    }
-    PlatformSleepMs(100);
+// The remote answer wait. One run at a time asks a query and waits for its answer: it holds the answer
+// lock from before it appends its request until it has its answer or gives up, and takes the answer file
+// over under a name of its own. Each query carries a new tag, written into the lock file, and only the
+// lines after its own tag line are its answer: the late answer of a run that gave up is left out, and
+// the controller does not even execute a query whose tag is no longer the lock file's.
+struct AskerRecord {
+  int lockFd;    // the lock file while the lock is held, -1 otherwise
+  uint32_t tag;  // the tag of the query asked last
+};
+AskerRecord ASKER = {-1, 0};
+
+volatile sig_atomic_t LOCK_WAIT_OVER = 0;
+void EndLockWait(int) { LOCK_WAIT_OVER = 1; }
+
+// Takes the answer lock, waiting at most ANSWER_LOCK_WAIT_MS; 1 when it is held. The interval timer
+// interrupts the wait; it repeats, so that an expiry just before the wait began still ends it.
+int VestraLockAnswer() {
+  if (ASKER.lockFd >= 0) return 1;
+  char mapped[512];
+  Mapped(REMOTE_LOCK, mapped, sizeof mapped);
+  if (mapped[0] == '\0') return 0;
+  int fd = open(mapped, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return 0;
+  struct sigaction action {};
+  action.sa_handler = EndLockWait;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGALRM, &action, nullptr);  // no SA_RESTART: the timer ends the flock
+  LOCK_WAIT_OVER = 0;
+  itimerval timer{};
+  timer.it_value.tv_sec = ANSWER_LOCK_WAIT_MS / 1000;
+  timer.it_value.tv_usec = (ANSWER_LOCK_WAIT_MS % 1000) * 1000;
+  timer.it_interval.tv_usec = 20 * 1000;
+  setitimer(ITIMER_REAL, &timer, nullptr);
+  int locked;
+  do {
+    locked = flock(fd, LOCK_EX);
+  } while (locked != 0 && errno == EINTR && !LOCK_WAIT_OVER);
+  itimerval off{};
+  setitimer(ITIMER_REAL, &off, nullptr);
+  if (locked != 0) {
+    close(fd);
+    return 0;
   }
-  FILE* answer = PlatformOpenFile(REMOTE_TMP, "re");
-  if (answer == nullptr) return 1;
+  ASKER.lockFd = fd;
+  return 1;
+}
+
+// Gives the answer lock up. An answer file left now holds only answers nobody waits for: it is cleared
+// first, so the next run starts without it.
+void VestraUnlockAnswer() {
+  if (ASKER.lockFd < 0) return;
+  Delete(REMOTE);
+  close(ASKER.lockFd);
+  ASKER.lockFd = -1;
+}
+
+// The next tag, kept in the lock file (the lock is held): one more than the last, never 0.
+uint32_t VestraNextTag() {
+  char text[24] = "";
+  ssize_t n = pread(ASKER.lockFd, text, sizeof text - 1, 0);
+  text[n > 0 ? n : 0] = '\0';
+  uint32_t tag = static_cast<uint32_t>(strtoul(text, nullptr, 10)) + 1;
+  if (tag == 0) tag = 1;
+  // Fixed width, so that the controller never reads a shorter number's rest.
+  int length = Format(text, sizeof text, "%010u\n", static_cast<unsigned>(tag));
+  if (pwrite(ASKER.lockFd, text, static_cast<size_t>(length), 0) != length) return 0;
+  return tag;
+}
+
+// Takes the answer file over under this run's own name and adds the lines after this run's tag lines to
+// destination (holding total characters, at most REQUEST_SIZE - 1); 1 when any was added.
+int VestraTakeAnswer(char* destination, size_t* total) {
+  char own[64];
+  Format(own, sizeof own, "%s.%u", REMOTE_TMP, static_cast<unsigned>(ASKER.tag));
+  Move(REMOTE, own);
+  FILE* answer = PlatformOpenFile(own, "re");
+  if (answer == nullptr) return 0;
   char line[999];
-  size_t total = 0;
+  bool mine = false;
   bool any = false;
   while (fgets(line, sizeof line, answer) != nullptr) {
     size_t n = strlen(line);
+    uint32_t tag = ExchangeTagOfLine(std::string_view(line, n));
+    if (tag != 0) {
+      mine = tag == ASKER.tag;
+      continue;
+    }
+    if (!mine || *total + n > REQUEST_SIZE - 1) continue;
+    memcpy(destination + *total, line, n + 1);
+    *total += n;
     any = any || n > 0;
-    if (total + n > REQUEST_SIZE - 1) break;
-    memcpy(destination + total, line, n + 1);
-    total += n;
   }
   fclose(answer);
-  Delete(REMOTE_TMP);
-  return any ? 0 : 1;
+  Delete(own);
+  return any ? 1 : 0;
+}
+
+enum AskResult : int32_t {
+  ASK_ANSWERED = 1,  // the answer is in the destination
+  ASK_NO_ANSWER = 2, // the request went out, no answer came within the wait
+  ASK_REFUSED = 3,   // the request was not sent (the request file is full, or the lock was not had)
+};
+
+// Sends a query under the answer lock (taken here when not yet held; the caller gives it up) and waits
+// for its answer.
+int VestraAsk(const char* request, char* destination) {
+  destination[0] = '\0';
+  if (!VestraLockAnswer()) return ASK_REFUSED;
+  ASKER.tag = VestraNextTag();
+  if (ASKER.tag == 0) return ASK_REFUSED;
+  Delete(REMOTE);  // answers nobody waits for
+  char line[REQUEST_SIZE + 32];
+  int n = ExchangeFormatTaggedRequest(line, sizeof line, request, ASKER.tag);
+  if (!Append(ACTION, line, static_cast<size_t>(n))) return ASK_REFUSED;
+  size_t total = 0;
+  uint32_t start = PlatformTicks();
+  while (static_cast<int>(PlatformTicks() - start) * 10 <= ANSWER_WAIT_MS) {
+    if (Exists(REMOTE) && VestraTakeAnswer(destination, &total)) return ASK_ANSWERED;
+    PlatformSleepMs(ANSWER_POLL_MS);
+  }
+  return ASK_NO_ANSWER;
 }
 
 void VestraSend() {
@@ -256,10 +360,6 @@ void VestraErase() {
   Delete(SEND);
   Delete(SEND_TMP);
 }
-void VestraRemoveRemote() {
-  Delete(REMOTE);
-  Delete(REMOTE_TMP);
-}
 
 // FOLLOW appends a piece of a long request; ENDF appends the last piece and the separator and hands the
 // whole request to the controller. It is appended to the request file with one write, so requests that
@@ -267,12 +367,12 @@ void VestraRemoveRemote() {
 // is refused, since it would be taken as several requests.
 void VestraFollow(const char* text, std::string_view word) {
   if (word == "FOLLOW") {
-    Append(FOLLOW, text, strlen(text));
+    if (!Append(FOLLOW, text, strlen(text))) Out(EXCHANGE_REFUSED_ANSWER);
     return;
   }
   char line[REQUEST_SIZE + 16];
   int n = ExchangeFormatRequest(line, sizeof line, text);
-  Append(FOLLOW, line, static_cast<size_t>(n));
+  if (!Append(FOLLOW, line, static_cast<size_t>(n))) Out(EXCHANGE_REFUSED_ANSWER);
   FILE* follow = PlatformOpenFile(FOLLOW, "re");
   if (follow == nullptr) return;
   static char whole[REQUEST_FILE_MAX + 2 * REQUEST_SIZE];
@@ -285,7 +385,13 @@ void VestraFollow(const char* text, std::string_view word) {
   // taken up to a NUL byte, so a request holding one is refused).
   const size_t at = ExchangeFindSeparatorLine(std::string_view(whole));
   bool single = at != std::string_view::npos && at > 0 && at + EXCHANGE_SEPARATOR_LINE.size() == size;
-  if (fits && single) Append(ACTION, whole, size);
+  // A tag line is the web program's own: a client's would take another client's answers.
+  bool tagged = false;
+  for (size_t line = 0; single && line < at; line = std::string_view(whole).find('\n', line) + 1) {
+    size_t end = std::string_view(whole).find('\n', line);
+    tagged = tagged || ExchangeTagOfLine(std::string_view(whole + line, end - line)) != 0;
+  }
+  if (fits && single && !tagged && !Append(ACTION, whole, size)) Out(EXCHANGE_REFUSED_ANSWER);
 }
 
 // Runs one program of the diagnostic page through busybox, without a shell, with standard input from
@@ -456,29 +562,37 @@ void VestraRemoteBox(char* request, size_t wordAt, size_t textAt) {
     Out("</BODY>\n");
     return;
   }
-  VestraTransmitRequest(request);
-  if (strchr(text, '?') != nullptr) {
-    fflush(HTML_FD);
-    static char answer[REQUEST_SIZE];
-    if (VestraGetRemoteCommand(answer) == 0) {
-      OutPageText(answer);
-    } else {
-      PlatformSleepMs(500);
-      VestraRemoveRemote();
-      VestraTransmitRequest("REMOTE E?");
-      PlatformSleepMs(400);
-      VestraGetRemoteCommand(answer);
-      if (answer[0] == '0') {
+  if (strchr(text, '?') == nullptr) {
+    if (!VestraTransmitRequest(request)) OutPageText(EXCHANGE_REFUSED_ANSWER);
+    Out("</BODY>\n");
+    return;
+  }
+  fflush(HTML_FD);
+  static char answer[REQUEST_SIZE];
+  int asked = VestraAsk(request, answer);
+  if (asked == ASK_NO_ANSWER) {
+    // The result code of the query, under the same lock: a late answer to the query carries its own
+    // tag and is left out.
+    static char code[REQUEST_SIZE];
+    char errorQuery[16];
+    CopyText(errorQuery, sizeof errorQuery, "REMOTE E?");
+    asked = VestraAsk(errorQuery, code);
+    if (asked != ASK_REFUSED) {
+      if (code[0] == '0') {
         Out("<BR> OK: No error");
       } else {
         Out("<BR> ERROR: ");
-        Out(VestraErrorText(answer[0]));
+        Out(VestraErrorText(code[0]));
         Out("<BR> ERROR code: >");
-        OutEscaped(answer);
+        OutEscaped(code);
         Out("<");
       }
     }
+  } else if (asked == ASK_ANSWERED) {
+    OutPageText(answer);
   }
+  if (asked == ASK_REFUSED) OutPageText(EXCHANGE_REFUSED_ANSWER);
+  VestraUnlockAnswer();
   Out("</BODY>\n");
 }
 
@@ -522,13 +636,16 @@ int main() {
     VestraSend();
   } else if (w == "REMOTE") {
     VestraInitText();
-    VestraRemoveRemote();
-    if (VestraGetId(text) != 0) {
-      VestraTransmitRequest(request);
-      if (strchr(text, '?') != nullptr) {
-        static char answer[REQUEST_SIZE];
-        if (VestraGetRemoteCommand(answer) == 0) Out(answer);
-      }
+    if (VestraGetId(text) == 0) {
+      // answered from the identity file
+    } else if (strchr(text, '?') == nullptr) {
+      if (!VestraTransmitRequest(request)) Out(EXCHANGE_REFUSED_ANSWER);
+    } else {
+      static char answer[REQUEST_SIZE];
+      int asked = VestraAsk(request, answer);
+      VestraUnlockAnswer();
+      if (asked == ASK_ANSWERED) Out(answer);
+      if (asked == ASK_REFUSED) Out(EXCHANGE_REFUSED_ANSWER);
     }
   } else if (w == "ERASE") {
     VestraInitText();
@@ -544,13 +661,12 @@ int main() {
     VestraRemove();
   } else if (w == "STAT" || w == "RECEI" || w == "MENU") {
     VestraInitText();
-    VestraTransmitRequest(request);
+    if (!VestraTransmitRequest(request)) Out(EXCHANGE_REFUSED_ANSWER);
   } else if (w == "GO") {
     VestraInitHtml();
     VestraGo(text);
   } else if (w == "REMBOX") {
     VestraInitHtml();
-    VestraRemoveRemote();
     VestraRemoteBox(request, split.begin, split.dataAt);
   } else if (w == "FOLLOW" || w == "ENDF") {
     VestraInitText();
@@ -563,7 +679,7 @@ int main() {
     char line[REQUEST_SIZE + 40];
     Format(line, sizeof line, "This is not a command: %s\r\n", word);
     Out(line);
-    VestraTransmitRequest(request);
+    if (!VestraTransmitRequest(request)) Out(EXCHANGE_REFUSED_ANSWER);
   }
   fflush(HTML_FD);
   return 0;

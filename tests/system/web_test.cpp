@@ -140,14 +140,16 @@ class Web : public ::testing::Test {
     unlink(Tmp("vestra.action").c_str());
     return text;
   }
-  // Plays the controller: answers the REMOTE request "V?" with "230V".
+  // Plays the controller: answers the REMOTE request "V?" with "230V", after the request's tag line.
   void AnswerQueries() {
     controller_ = std::thread([this] {
       while (!stop_) {
         std::string requests = ReadFile(Tmp("vestra.action"));
-        if (requests.find("REMOTE V?\nNEXT_COM\n") != std::string::npos &&
-            rename(Tmp("vestra.action").c_str(), Tmp("taken").c_str()) == 0)
-          WriteFile(Tmp("vestra.remote"), "230V\n");
+        size_t at = requests.find("REMOTE V?\n@");
+        if (at != std::string::npos && rename(Tmp("vestra.action").c_str(), Tmp("taken").c_str()) == 0) {
+          size_t tag = at + 10;  // the answer follows the request's tag line
+          WriteFile(Tmp("vestra.remote"), requests.substr(tag, requests.find('\n', tag) + 1 - tag) + "230V\n");
+        }
         std::this_thread::sleep_for(milliseconds(5));
       }
     });

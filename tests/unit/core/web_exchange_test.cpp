@@ -377,6 +377,40 @@ TEST_F(Exchange, RemoteAnswersAndStartUp) {
   EXPECT_EQ(ReadFile(Tmp("identity")), "NEB7200 BASIS\nNEB-7200 1.47\n0042\n");
 }
 
+// A tagged query is handed on when its tag is the one the lock file names (its asker still waits), and
+// its answers follow its tag line; the queries of askers that gave up are passed over in the same call,
+// unexecuted; untagged requests are taken as ever. A request file past its limit is never taken over.
+TEST_F(Exchange, TaggedQueriesOfAskersThatGaveUpArePassedOver) {
+  ASSERT_TRUE(WriteFile(Tmp("vestra.remote.lock"), "0000000007\n"));
+  Requests("REMOTE PS1V 9999;PS1V?\n@5\nNEXT_COM\nREMOTE V?\n@6\nNEXT_COM\nREMOTE TST?\n@7\nNEXT_COM\n"
+           "REMOTE VNOM 55\nNEXT_COM\nREMOTE X?\n@6\nNEXT_COM\n");
+  Taken t = Take();
+  EXPECT_EQ(t.code, WEB_REQUEST_REMOTE);
+  EXPECT_EQ(t.data, "TST?\n");
+  EXPECT_EQ(ServerIntern.remoteTag, 7u);
+  EXPECT_EQ(ServerSetVestraRemote("eft", nullptr), 1);
+  EXPECT_EQ(ReadFile(Tmp("vestra.remote")), "@7\neft\n");
+  t = Take();
+  EXPECT_EQ(t.code, WEB_REQUEST_REMOTE);
+  EXPECT_EQ(t.data, "VNOM 55\n");
+  EXPECT_EQ(ServerIntern.remoteTag, 0u);
+  EXPECT_EQ(Take().code, WEB_REQUEST_NONE);  // the last query's asker is gone too
+  EXPECT_EQ(ServerIntern.batchLine, 0);
+
+  // Without a lock file nobody waits: every tagged query is passed over.
+  unlink(Tmp("vestra.remote.lock").c_str());
+  Requests("REMOTE V?\n@8\nNEXT_COM\n");
+  EXPECT_EQ(Take().code, WEB_REQUEST_NONE);
+
+  std::string over;
+  while (over.size() <= static_cast<size_t>(EXCHANGE_FILE_MAX)) over += "REMOTE VNOM 1\nNEXT_COM\n";
+  Requests(over);
+  EXPECT_EQ(Take().code, WEB_REQUEST_NONE);
+  EXPECT_FALSE(FileExists(Tmp("vestra.action")));
+  EXPECT_FALSE(FileExists(Tmp("vestra.action.tmp")));
+  EXPECT_EQ(Take().code, WEB_REQUEST_NONE);
+}
+
 // Fifty web-program runs at once append their requests while the controller takes batches over: every
 // request arrives exactly once and whole.
 TEST_F(Exchange, ConcurrentWebRunsLoseAndTearNoRequest) {

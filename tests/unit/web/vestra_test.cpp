@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "core/commands.h"
+#include "core/exchange_files.h"
 #include "tests/unit/web_root.h"
 
 namespace {
@@ -92,7 +93,8 @@ class Vestra : public WebRoot {
   }
 
   // A stand-in for the controller: answers every REMOTE request it takes over with the answer given
-  // for its command ("" for none), as the controller appends answers to "vestra.remote".
+  // for its command ("" for none), as the controller appends answers to "vestra.remote": after the
+  // request's tag line.
   void StartController(std::function<std::string(const std::string&)> answer) {
     stop_ = false;
     controller_ = std::thread([this, answer] {
@@ -104,8 +106,10 @@ class Vestra : public WebRoot {
           size_t at = 0;
           while ((at = requests.find("REMOTE ", at)) != std::string::npos) {
             size_t end = requests.find('\n', at);
+            size_t sep = requests.find("NEXT_COM\n", end);
+            std::string tag = requests.substr(end + 1, sep - end - 1);
             std::string a = answer(requests.substr(at + 7, end - at - 7));
-            if (!a.empty()) WriteFile(Tmp("vestra.remote"), ReadFile(Tmp("vestra.remote")) + a);
+            if (!a.empty()) WriteFile(Tmp("vestra.remote"), ReadFile(Tmp("vestra.remote")) + tag + a);
             at = end;
           }
         }
@@ -193,7 +197,7 @@ TEST_F(Vestra, ARemoteQueryWaitsForTheControllersAnswer) {
   EXPECT_EQ(Run("REMOTE+V?"), TEXT + "230V\n");
   EXPECT_EQ(Run("REMOTE+X?"), TEXT);  // no answer within the wait
   StopController();
-  EXPECT_EQ(taken_, "REMOTE V?\nNEXT_COM\nREMOTE X?\nNEXT_COM\n");
+  EXPECT_EQ(taken_, "REMOTE V?\n@1\nNEXT_COM\nREMOTE X?\n@2\nNEXT_COM\n");
   EXPECT_FALSE(FileExists(Tmp("vestra.remote.tmp")));
 }
 
@@ -204,7 +208,7 @@ TEST_F(Vestra, RemoteBoxPage) {
              ">V?< <BR>";
   // No controller: the box asks for the result code and shows that none came.
   EXPECT_EQ(Run("REMBOX=V%3F"), head + "<BR> ERROR: Unknow command error<BR> ERROR code: ><</BODY>\n");
-  EXPECT_EQ(Action(), "REMOTE V?\nNEXT_COM\nREMOTE E?\nNEXT_COM\n");
+  EXPECT_EQ(Action(), "REMOTE V?\n@1\nNEXT_COM\nREMOTE E?\n@2\nNEXT_COM\n");
   unlink(Tmp("vestra.action").c_str());
 
   StartController([](const std::string& cmd) {
@@ -301,6 +305,35 @@ TEST_F(Vestra, ALongRequestIsAssembledAndAddedWithoutLosingWaitingRequests) {
   EXPECT_EQ(Run("ENDF+exit"), TEXT);
   EXPECT_EQ(Action(), "STAT 1\nNEXT_COM\nREMOTE LRN abcdef\nNEXT_COM\n");
   EXPECT_FALSE(FileExists(Tmp("vestra.follow")));
+  // So are pieces holding a tag line, which would take another client's answers.
+  EXPECT_EQ(Run("FOLLOW+REMOTE+V?\r"), TEXT);
+  EXPECT_EQ(Run("ENDF+@1"), TEXT);
+  EXPECT_EQ(Action(), "STAT 1\nNEXT_COM\nREMOTE LRN abcdef\nNEXT_COM\n");
+}
+
+// A query takes only the answers after its own tag line: one left by a run that gave up (an older tag)
+// or an untagged one is no one's; a full request file refuses the request with an answer that says so.
+TEST_F(Vestra, AQueryTakesOnlyItsOwnAnswerAndAFullFileRefuses) {
+  ASSERT_TRUE(WriteFile(Tmp("vestra.remote.lock"), "0000000041\n"));
+  StartController([this](const std::string& cmd) {
+    // The late answer of the query before reaches the file first.
+    EXPECT_TRUE(WriteFile(Tmp("vestra.remote"), "@41\n9999\nuntagged\n"));
+    return cmd == "V?" ? std::string("230V\n") : std::string();
+  });
+  EXPECT_EQ(Run("REMOTE+V?"), TEXT + "230V\n");
+  StopController();
+  EXPECT_EQ(taken_, "REMOTE V?\n@42\nNEXT_COM\n");
+  EXPECT_EQ(ReadFile(Tmp("vestra.remote.lock")), "0000000042\n");
+  EXPECT_FALSE(FileExists(Tmp("vestra.remote.tmp.42")));
+
+  const std::string refused = "Refused: the unit is busy, request not sent\n";
+  std::string full(EXCHANGE_FILE_MAX - 10, 'x');
+  full += "\nNEXT_COM\n";
+  ASSERT_TRUE(WriteFile(Tmp("vestra.action"), full));
+  for (const char* q : {"REMOTE+V?", "REMOTE+VNOM+55", "STAT+1", "MENU", "exit"})
+    EXPECT_TRUE(EndsWith(Run(q), refused)) << q;
+  EXPECT_NE(Run("REMBOX=V%3F").find(">V?< <BR>Refused: the unit is busy, request not sent<BR></BODY>"), std::string::npos);
+  EXPECT_EQ(Action(), full);
 }
 
 const std::string GATE =
