@@ -1,5 +1,14 @@
-// Sequence files.
+// Sequence files and the sequence list state.
 #include "execution/sequence.h"
 
-// STUB: the sequence files replace this.
-int SequenceResetList() { return 1; }
+namespace {
+int SEQUENCE_RUNNING = 0;  // the sequence-running word of the list state
+}  // namespace
+
+// STUB: the sequence files replace this; the running word is already the one the runs read.
+int SequenceResetList() {
+  SEQUENCE_RUNNING = 0;
+  return 1;
+}
+int SequenceIsRunning() { return SEQUENCE_RUNNING != 0 ? 1 : 0; }
+void SequenceSetRunning(int running) { SEQUENCE_RUNNING = running; }

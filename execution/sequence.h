@@ -3,3 +3,7 @@
 
 // Resets the sequence list state (no sequence running) and clears the loaded sequence.
 int SequenceResetList();
+// 1 while a sequence runs: a test run then returns its RunResult instead of showing its end screens.
+int SequenceIsRunning();
+// Sets the sequence-running word (the sequence engine around each of its runs).
+void SequenceSetRunning(int running);

@@ -511,7 +511,10 @@ int InterfaceGetMessage(ControllerContext* ctx, int sourceMask) {
       InterfaceRemoteProcess(ctx);
       break;
     case MESSAGE_STOP:
-      INTERFACE_CALLS.stop(ctx);
+      // During a test the run ends first, as on the shut-down key (its result and protocol written),
+      // and then shuts down itself.
+      if (ctx->flags & FLAG_RUNNING) INTERFACE_STR.key = KEY_SHUTDOWN;
+      else INTERFACE_CALLS.stop(ctx);
       break;
     default:
       break;

@@ -53,8 +53,15 @@ void WaitingScreen(ControllerContext* ctx, int minutes) {
 
 }  // namespace
 
+int POWER_RUN_FINDING = 0;
+
 void PowerShowError(ControllerContext* ctx, int popup) {
   if (ctx == nullptr) return;
+  if (ctx->flags & FLAG_RUNNING) {
+    POWER_RUN_FINDING = popup;
+    ctx->screen.topMessage = TOP_POWER_INPUT_FAULT;
+    return;
+  }
   ctx->screen.popup = popup;
   ctx->screen.topMessage = TOP_POWER_INPUT_FAULT;
   LcdvarInits(&ctx->fields);

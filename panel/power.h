@@ -4,7 +4,10 @@
 
 #include "core/context.h"
 
+// A power error: its pop-up, or, while a test runs, only the top-line message and the finding kept in
+// POWER_RUN_FINDING for the run, which ends itself and must keep its running screen.
 void PowerShowError(ControllerContext* ctx, int popup);
+extern int POWER_RUN_FINDING;
 void PowerShowPopup(ControllerContext* ctx, int popup);
 void PowerEndPopup(ControllerContext* ctx);
 int PowerSendLeds();

@@ -186,7 +186,12 @@ int RemoteArgumentNumber(const char* text) {
 int RemoteGenCon(ControllerContext* ctx, RemoteRequest* r) {
   const char* name = RemoteGetCommandString(r->code);
   if (name == nullptr) return REMOTE_COMMAND_ERROR;
-  if (strcmp(name, "STRT") == 0) return REMOTE_CALLS.run(ctx) ? REMOTE_OK : REMOTE_COMMAND_ERROR;
+  if (strcmp(name, "STRT") == 0) {
+    // The PC learns nothing from "STRT" itself: the run shows its own screens, a refused start says why
+    // in the error log, and the PC reads the end with "M" or the screen.
+    REMOTE_CALLS.run(ctx);
+    return REMOTE_OK;
+  }
   if (strcmp(name, "GTL") == 0) return ChangeMode(ctx, false, MENU_TEST);
   if (strcmp(name, "REN") == 0) return ChangeMode(ctx, true, MENU_REMOTE);
   if (strcmp(name, "PON") == 0) return PowerOn(r);

@@ -1,5 +1,5 @@
-// The execution layer's parts that are not built yet, as their callers meet them: RUN on a mode's menu and
-// PRINT on the panel. Each fails and leaves one line in the error log saying what was not done.
+// The execution layer's parts that are not built yet, as their callers meet them: PRINT on the panel. It
+// fails and leaves one line in the error log saying what was not done.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,17 +25,6 @@ class ExecutionStubs : public CoreRoot {
     ctx.menu = 101;
   }
 };
-
-TEST_F(ExecutionStubs, RunStartsNoTestAndSaysSo) {
-  const std::string line = "] Test run not built: no test started (Run)\n";
-  // RUN on a mode's menu answers what the run answered: not taken.
-  EXPECT_EQ(MenuActionClassic(&ctx, KEY_RUN, 0, 102, 0), 0);
-  EXPECT_EQ(CountOf(ReadText("log/error"), line), 1) << ReadText("log/error");
-  EXPECT_EQ(ctx.flags & FLAG_RUNNING, 0u);
-  EXPECT_EQ(ctx.menu, 101);
-  EXPECT_EQ(::Run(&ctx), 0);
-  EXPECT_EQ(CountOf(ReadText("log/error"), line), 2);
-}
 
 TEST_F(ExecutionStubs, PrintCopiesNothingToUsbAndSaysSo) {
   const std::string line = "] Protocol export to USB not built: nothing copied (CopyRunLogToUsb)\n";
