@@ -1,6 +1,7 @@
 // The wiring of the layers.
 #include "controller/connect.h"
 
+#include "bus/drivers/power.h"
 #include "controller/process.h"
 #include "core/test_mode.h"
 #include "core/general.h"
@@ -12,6 +13,8 @@
 #include "general/report.h"
 #include "panel/interface.h"
 #include "panel/menu.h"
+#include "panel/power.h"
+#include "panel/wait.h"
 #include "remote/dispatch.h"
 #include "remote/link.h"
 #include "remote/parser.h"
@@ -34,6 +37,14 @@ void ControllerConnectLayers() {
   MENU_CALLS.factoryReset = ControllerFactoryReset;
 
   REMOTE_CALLS.run = Run;
+
+  POWER_CALLS.showError = PowerShowError;
+  POWER_CALLS.showPopup = PowerShowPopup;
+  POWER_CALLS.endPopup = PowerEndPopup;
+  POWER_CALLS.setLed = InterfaceSetLed;
+  POWER_CALLS.getLed = InterfaceGetLed;
+  POWER_CALLS.sendLeds = PowerSendLeds;
+  OPERATOR_WAIT_STEPS.supervision = PowerSupervision;
 }
 
 int ControllerFactoryReset(ControllerContext*) {

@@ -58,11 +58,9 @@ constexpr int ASK_FAMILIES[] = {SLAVE_BASIS, SLAVE_EFT, SLAVE_SURGE, SLAVE_DIP, 
 // Environment reading kept from pass to pass (the module's reply may carry fewer than three values).
 int32_t ENVIRONMENT[3] = {NO_READING, NO_READING, 0};
 
-// Dip module: the three state characters of its last status reply, and the status error logged last,
-// so an error reported in every pass is logged once when it starts (a missing status is a fault of the
-// module, core/fault_log.h).
-char DIP_STATE[3] = {'0', '0', '0'};
-char DIP_ERROR_LOGGED = 0;
+// Dip module: the three state characters of its last status reply (the driver logs a missing status
+// and a status error when they start and when they end).
+char DIP_STATE[DIP_STATUS_CHARS] = {'0', '0', '0'};
 
 void RebuildMenu(ControllerContext* ctx) {
   GetMenuLcd(ctx);
@@ -146,23 +144,7 @@ void DipStep(ControllerContext* ctx) {
   if (SlaveGetId(SLAVE_DIP) == 0) return;
   // Without the temperature sensor its states mean nothing: status and power command only with it.
   if (!DipModuleECO_HwMod(1)) return;
-  char reply[128] = "";
-  if (DipModuleAskStatus(reply, sizeof reply)) {
-    FaultEnd(SlaveCreateId(SLAVE_DIP), FAULT_STATUS, "Status received again (DipModuleAskStatus)");
-    size_t length = strnlen(reply, sizeof reply);
-    for (size_t i = 0; i < 3; ++i) {
-      if (2 * i < length) DIP_STATE[i] = reply[2 * i];
-    }
-    char c = DIP_STATE[1];
-    if (c != '0' && c != '8' && c != '9') {
-      if (c != DIP_ERROR_LOGGED) LogF(2, "DIPMODULE Status error (DipModuleAskStatus): %c", c);
-      DIP_ERROR_LOGGED = c;
-    } else {
-      DIP_ERROR_LOGGED = 0;
-    }
-  } else {
-    FaultNote(SlaveCreateId(SLAVE_DIP), FAULT_STATUS, "No Status (DipModuleAskStatus)");
-  }
+  DipModuleAskStatus(DIP_STATE);
   char c = DIP_STATE[1];
   if (c == '8' || c == '9') {
     if (PowerActiveInput() != 0) {
@@ -240,7 +222,7 @@ int InitNEBM7200(ControllerContext* ctx) {
 int EndNEBM7200(ControllerContext* ctx) {
   // The same saving as the power-off shut-down of the shutdown key, which ends the process itself and so
   // never reaches this: whichever way the program ends, it is saved once.
-  StopEutPower(ctx);
+  PowerOffAll();
   StopSaveAll(ctx);
   ComPortExit();
   return 1;

@@ -105,7 +105,7 @@ int ComPortSetParameters(int fd, int speed, int dataBits, int stopBits, int pari
   int ok = tcgetattr(fd, &t) == 0;
   if (ok) {
     ComPortMakeTermios(&t, fd, speed, dataBits, stopBits, parity);
-    ok = tcsetattr(fd, TCSANOW, &t) == 0;
+    ok = PlatformSetTermios(fd, &t) == 0;
   }
   if (!ok) Log("Com Port Set Parameters Error.", 2);
   tcflush(fd, TCIFLUSH);
@@ -141,6 +141,11 @@ int ComPortFlushNoted(int fd, int device) {
   }
   Format(line, sizeof line, "%s %d", "Flush com port! (ComPortFlush)", count);
   FaultNote(device, FAULT_FLUSH, line);
+  return 1;
+}
+
+int ComPortDrain(int fd) {
+  if (fd >= 0) tcdrain(fd);
   return 1;
 }
 

@@ -17,6 +17,8 @@ int ComPortFlush(int fd);
 // Drains what waits on fd before a request; the bytes are a fault of the module at bus address device
 // (the one that answered last), logged when it starts and when a drain finds nothing again.
 int ComPortFlushNoted(int fd, int device);
+// Waits until what was written has left the port.
+int ComPortDrain(int fd);
 int ComPortSendChar(int fd, uint8_t byte);
 int ComPortSendString(int fd, const uint8_t* bytes, int length);
 int ComPortReceiveChar(int fd, uint8_t* byte);

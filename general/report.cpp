@@ -245,12 +245,6 @@ int StatisticsSave() {
   return 1;
 }
 
-int StopEutPower(ControllerContext* ctx) {
-  // Switching off is never refused; a second try when the first did not get through.
-  if (PowerSet(ctx, 0) != 1) PowerSet(ctx, 0);
-  return PowerActiveInput() == 0 ? 1 : 0;
-}
-
 int StopSaveAll(ControllerContext* ctx) {
   InterfaceExit(ctx);
   SetVariables();
@@ -260,8 +254,9 @@ int StopSaveAll(ControllerContext* ctx) {
 }
 
 int StopAllSlaves(ControllerContext* ctx) {
-  // EUT power goes off before anything that asks or waits: the memory warning below may wait long.
-  StopEutPower(ctx);
+  // EUT power and every VS7 source go off before anything that asks or waits: the memory warning below
+  // may wait long, and no external source may stay live after the controller has ended.
+  PowerOffAll();
   UsbRelease();
   // The full-memory warning waits for F1; a stop request (SIGTERM, "KILL") ends the wait too, and the
   // shut-down goes on.

@@ -23,10 +23,8 @@ int SlavesGetUploadPacketVersion(char* text, size_t size, const char* name);
 // The statistics folder: the calibration and service records of every connected module.
 int StatisticsSave();
 
-// EUT power off and every VS7 source stopped: the first step of both ends of the program, so that nothing
-// after it (a question, a wait, the saving) happens with the EUT powered. Returns 1 when EUT power is off.
-int StopEutPower(ControllerContext* ctx);
-// The saving both ends of the program do after EUT power is off, in this order: the panel's shut-down
+// The saving both ends of the program do after EUT power and every VS7 source are off (PowerOffAll), in
+// this order: the panel's shut-down
 // box, every settings file, "Stop" in both logs and the logs' archive, the statistics folder.
 int StopSaveAll(ControllerContext* ctx);
 

@@ -174,13 +174,6 @@ int MessageTextId(int code) {
   return IDS[code - TOP_POWER_INPUT_FAULT];
 }
 
-void PowerText(char* out, size_t size, int voltage, int frequency) {
-  if (frequency == 9999)
-    Format(out, size, "%3dV  --Hz", voltage);
-  else
-    Format(out, size, "%3dV %3dHz", voltage, frequency);
-}
-
 // The text of a top-line item or message; an unknown code shows TOP_ITEM_EUT.
 void TopItemText(ControllerContext* ctx, int code, char* out, size_t size) {
   char value[32];
@@ -190,11 +183,11 @@ void TopItemText(ControllerContext* ctx, int code, char* out, size_t size) {
   }
   switch (code) {
     case TOP_ITEM_PWR1:
-      PowerText(value, sizeof value, POWER.input1Voltage, POWER.input1Frequency);
+      PowerGetIn1(value, sizeof value, nullptr, nullptr);
       Format(out, size, TopText(1), value);
       return;
     case TOP_ITEM_PWR2:
-      PowerText(value, sizeof value, POWER.input2Voltage, POWER.input2Frequency);
+      PowerGetIn2(value, sizeof value, nullptr, nullptr);
       Format(out, size, TopText(2), value);
       return;
     case TOP_ITEM_CLOCK:

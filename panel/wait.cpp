@@ -6,6 +6,7 @@
 #include "core/storage.h"
 #include "panel/interface.h"
 #include "panel/popup.h"
+#include "platform/platform.h"
 
 OperatorWaitSteps OPERATOR_WAIT_STEPS = {nullptr, nullptr};
 
@@ -20,7 +21,14 @@ int KeptStep(int (*step)(ControllerContext*), ControllerContext* ctx, unsigned k
 }  // namespace
 
 int OperatorWait(ControllerContext* ctx, unsigned keeps, int sourceMask, const int* keys, int count) {
+  return OperatorWaitTimed(ctx, keeps, sourceMask, keys, count, 0);
+}
+
+int OperatorWaitTimed(ControllerContext* ctx, unsigned keeps, int sourceMask, const int* keys, int count,
+                      int timeoutMs) {
+  const uint32_t deadline = PlatformTicks() + static_cast<uint32_t>(timeoutMs / 10);
   for (;;) {
+    if (timeoutMs > 0 && static_cast<int32_t>(PlatformTicks() - deadline) >= 0) return WAIT_TIMED_OUT;
     if (StopRequested()) return 0;
     uint32_t waited = BUS_WAITED_EXCHANGES;
     if (!KeptStep(OPERATOR_WAIT_STEPS.emergencyStop, ctx, keeps, WAIT_KEEPS_EMERGENCY_STOP)) return 0;

@@ -26,6 +26,10 @@ extern OperatorWaitSteps OPERATOR_WAIT_STEPS;
 // of them) arrives; other keys are dropped so that they do not act once the pop-up is gone. Returns the
 // key, or 0 when a kept step ended the wait or a stop of the controller was requested.
 int OperatorWait(ControllerContext* ctx, unsigned keeps, int sourceMask, const int* keys, int count);
+// The same wait, which also ends when timeoutMs have passed on the process clock: WAIT_TIMED_OUT then.
+constexpr int WAIT_TIMED_OUT = -1;
+int OperatorWaitTimed(ControllerContext* ctx, unsigned keeps, int sourceMask, const int* keys, int count,
+                      int timeoutMs);
 
 // The disk-space warning: when either flash is short of space, pop-up 39 until the operator presses F1.
 // Returns 1 when the warning was shown, 0 when there is space enough (or it could not be measured).

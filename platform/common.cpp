@@ -2,10 +2,12 @@
 // writes, child processes.
 #include "platform/platform.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -26,18 +28,25 @@ void RealSleepMs(int ms) {
   }
 }
 
+std::atomic<uint32_t> TICK_OFFSET{0};  // ticks a test let pass
+
 uint32_t RealTicks() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 100u + static_cast<uint64_t>(ts.tv_nsec) / 10000000u);
+  return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 100u + static_cast<uint64_t>(ts.tv_nsec) / 10000000u) +
+         TICK_OFFSET.load();
 }
+
+int RealSetTermios(int fd, const struct termios* t) { return tcsetattr(fd, TCSANOW, t); }
 
 }  // namespace
 
-PlatformCalls PLATFORM_CALLS = {RealWrite, RealSleepMs, RealTicks};
+PlatformCalls PLATFORM_CALLS = {RealWrite, RealSleepMs, RealTicks, RealSetTermios};
 
 uint32_t PlatformTicks() { return PLATFORM_CALLS.ticks(); }
 void PlatformSleepMs(int ms) { PLATFORM_CALLS.sleepMs(ms); }
+void PlatformTicksAdvance(uint32_t ticks) { TICK_OFFSET += ticks; }
+int PlatformSetTermios(int fd, const struct termios* t) { return PLATFORM_CALLS.setTermios(fd, t); }
 ssize_t PlatformWrite(int fd, const void* data, size_t size) { return PLATFORM_CALLS.write(fd, data, size); }
 
 FILE* PlatformOpenFile(const char* path, const char* mode) {

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <sys/types.h>
 
+struct termios;
+
 // Reads the platform's configuration (on a host: NEB_UNIT_ROOT). Returns 1, or 0 after writing the reason
 // to standard error.
 int PlatformInit();
@@ -69,6 +71,10 @@ int PlatformDiagnosticArgument(const char* argument, int option, char* out, size
 // board, where they run in the web program's own folder.
 const char* PlatformDiagnosticFolder(char* out, size_t size);
 
+// Applies a serial port's line settings (tcsetattr, TCSANOW); 0 on success, -1 on failure. Through the seam,
+// so that tests see the speed the controller sets, which a pseudo-terminal does not show reliably.
+int PlatformSetTermios(int fd, const struct termios* t);
+
 // Appends one line to the host's record of what was not done (mounts, machine changes). No-op on the board.
 void PlatformRecord(const char* line);
 
@@ -77,5 +83,10 @@ struct PlatformCalls {
   ssize_t (*write)(int fd, const void* data, size_t size);
   void (*sleepMs)(int ms);
   uint32_t (*ticks)();
+  int (*setTermios)(int fd, const struct termios* t);
 };
 extern PlatformCalls PLATFORM_CALLS;
+
+// For tests: the process clock runs on, offset by the ticks a test added, so that a test lets whole minutes
+// pass without waiting for them (any thread may call it). Nothing of the controller calls it.
+void PlatformTicksAdvance(uint32_t ticks);

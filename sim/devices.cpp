@@ -140,6 +140,7 @@ Reply Devices::Handle(Device& d, const Request& req, uint64_t nowMs, std::vector
       return AckReply();
     case CMD_STOP:
       noPayload();
+      ++d.stops;
       return AckReply();
     case CMD_CALIB:
     case CMD_SERV:

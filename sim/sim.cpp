@@ -81,6 +81,7 @@ struct Sim::State {
   std::string root;
   Devices dev;
   Pty bus, remote, pc;
+  LineSettings strayLine;  // the bus port's line settings when its last bytes were read
   int fifoRd = -1, fifoWr = -1;
   int wake[2] = {-1, -1};
   FrameParser parser;
@@ -210,6 +211,11 @@ struct Sim::State {
       }
       ++requests;
       Log("> " + log);
+      // The coupling I/O modules listen at 9600 8N1 only. The speed is the one the bus port had when the
+      // bytes were read, which a pseudo-terminal shows only as long as the controller has not changed it
+      // again; tests assert the speed the controller set through its platform seam as well.
+      if (strayLine.speed != 9600 || strayLine.bits != 8 || strayLine.parity != 'N' || strayLine.stop != 1)
+        Violation("coupling I/O command at " + LineSettingsText(strayLine) + ", 9600 8N1 expected: " + log);
       if (!answer.empty()) Send(answer, "< ecm " + answer, 0);
       Changed();
     }
@@ -456,6 +462,7 @@ struct Sim::State {
   }
 
   void OnBusBytes(const char* buf, size_t n) {
+    PtyLineSettings(bus.slave, strayLine);
     for (size_t i = 0; i < n; ++i) {
       if (xmDevice) {
         OnXmodemBytes(buf + i, n - i);

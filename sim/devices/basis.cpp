@@ -46,6 +46,7 @@ class Basis final : public Device {
     if (f == "extvariac") return SetNumber(extVariac_, value, why);
     if (f == "idserial") return SetNumber(idSerial_, value, why);
     if (f == "variactime") return SetNumber(moveMs_, value, why);
+    if (f == "eutload") return SetNumber(eutLoad_, value, why);
     if (f == "name") return name_ = std::string(value.substr(0, 40)), 1;
     if (f == "ethernet") return SetNumber(ethernet_, value, why);
     return NOT_MINE;
@@ -55,13 +56,18 @@ class Basis final : public Device {
     if (k == "estop") estop_ = on;
     else if (k == "eutfail") eutFail_ = on;
     else if (k == "variac" || k == "regulation") regulationError_ = on;
+    else if (k == "overcurrent") overcurrent_ = on;
+    else if (k == "eutbroken") eutBroken_ = on;
     else return NOT_MINE;
     return 1;
   }
 
   std::string Describe() const override {
     return "basis estop=" + std::to_string(estop_) + " eutfail=" + std::to_string(eutFail_) +
-           " variacerror=" + std::to_string(regulationError_) + " connection=" + c2_ + " mode=" + c3_ + "\n";
+           " variacerror=" + std::to_string(regulationError_) + " connection=" + c2_ + " mode=" + c3_ + "\n" +
+           "eut power=" + (eutInput_ ? "on" : "off") + " input=" + std::to_string(eutInput_) +
+           " voltage=" + std::to_string(eutVolts_) + " current=" + std::to_string(eutCurrent_) +
+           " overcurrent=" + std::to_string(overcurrent_) + " broken=" + std::to_string(eutBroken_) + "\n";
   }
 
  private:
@@ -80,7 +86,7 @@ class Basis final : public Device {
     return buf;
   }
 
-  std::string Measurement(Exchange& x) const {
+  std::string Measurement(Exchange& x) {
     std::array<int, 13> m = meas_;
     if (variacMoving_ == 1 && Moving(x.nowMs) && moveMs_ > 0) {
       const long done = static_cast<long>(x.nowMs - moveStartMs_);
@@ -93,7 +99,17 @@ class Basis final : public Device {
       m[at + 1] = feed.hertz;
       if (feed.input == 1) m[12] = feed.volts < 0;
     }
-    if (m[7] < 0) m[7] = c2_ == '1' ? m[0] : (c2_ == '2' ? m[2] : 0);
+    // The EUT: fed by the input the basis relays connect, or the dip module's switch while it holds the
+    // switching; a load whose current follows the voltage, unless a test set the current.
+    const Device* dip = x.bus.Find(FAMILY_DIP);
+    const int dipInput = dip && dip->plugged ? dip->SwitchedInput() : -1;
+    eutInput_ = c3_ != '0' ? c2_ - '0' : (dipInput > 0 ? dipInput : 0);
+    const int fed = eutInput_ == 1 ? m[0] : eutInput_ == 2 ? m[2] : 0;
+    if (m[7] < 0) m[7] = eutBroken_ ? 0 : fed;
+    if (m[8] < 0) m[8] = eutLoad_ > 0 && !eutBroken_ ? m[7] * 10 / eutLoad_ : 0;
+    if (overcurrent_ && eutInput_) m[8] = 10 * 100;  // 100 A: above any current limit
+    eutVolts_ = m[7];
+    eutCurrent_ = m[8];
     std::string out;
     for (size_t i = 0; i < m.size(); ++i) {
       if (i) out.push_back(' ');
@@ -173,7 +189,11 @@ class Basis final : public Device {
   int estop_ = 0, eutFail_ = 0, regulationError_ = 0, extVariac_ = 0;
   int v1_ = 0, v2_ = 0;
   // Measurement (RECEI), in reply order; eutV -1 follows the connected input.
-  std::array<int, 13> meas_{230, 50, 230, 50, 230, 50, 0, -1, 5, 0, 23, 45, 0};
+  std::array<int, 13> meas_{230, 50, 230, 50, 230, 50, 0, -1, -1, 0, 23, 45, 0};
+  int eutLoad_ = 460;  // ohms: 230 V draw 0.5 A
+  int overcurrent_ = 0, eutBroken_ = 0;
+  // What the EUT got at the last measurement (RECEI), for state.txt.
+  mutable int eutInput_ = 0, eutVolts_ = 0, eutCurrent_ = 0;
   int idSerial_ = 17;
   std::string name_ = "LAB";
   unsigned long ethernet_ = 4660;

@@ -109,6 +109,40 @@ int IntLines(const std::vector<std::string>& f, size_t from) {
   return 1;
 }
 
+int SendFits(std::span<const SendShape> shapes, const std::string& p, const std::string& who, std::string& why) {
+  const SendShape* shape = nullptr;
+  for (const SendShape& s : shapes)
+    if (!p.empty() && s.letter == p[0]) shape = &s;
+  bool fits = false;
+  if (shape) {
+    std::vector<std::string> f = Fields(p);
+    const bool letterLine = f[0].size() == 1;
+    switch (shape->kind) {
+      case SEND_ALONE:
+        fits = p.size() == 1;
+        break;
+      case SEND_LONG:
+        fits = letterLine && f.size() == 2 && IsInt(f[1]);
+        break;
+      case SEND_INTS:
+        fits = letterLine && f.size() == static_cast<size_t>(shape->count) + 1 && IntLines(f, 1);
+        break;
+      case SEND_CHAR:
+        fits = letterLine && f.size() == 2 && IsOneOf(f[1], shape->chars);
+        break;
+      case SEND_NUMBER_TEXT:
+        fits = letterLine && f.size() >= 3 && IsInt(f[1]);
+        break;
+      case SEND_ANY:
+        fits = true;
+        break;
+    }
+  }
+  if (fits) return 1;
+  why = who + " SEND \"" + Escape(p) + "\" is not " + (shape ? "the shape of its letter" : "one of its letters");
+  return 0;
+}
+
 std::string Scripted(std::string& text) {
   size_t bar = text.find('|');
   if (bar == std::string::npos) return text;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -132,6 +133,9 @@ class Device {
   }
   // Lines of its own for sim/state.txt (each ending in a line feed).
   virtual std::string Describe() const { return {}; }
+  // The input its changeover switch connects to the EUT while it holds the switching (the dip module): 0, 1
+  // or 2; -1 when it does not hold it.
+  virtual int SwitchedInput() const { return -1; }
   // What it feeds into the basis module's power inputs now.
   virtual void Feeds(std::vector<InputFeed>& out) const { (void)out; }
   // Bytes outside frames that are the family's own commands, taken from the front of text: 1 a whole command
@@ -160,6 +164,7 @@ class Device {
   // Reply texts a test may set; empty means the device's own model answers.
   std::string stat, recei, calib, serv;
   std::map<char, std::string> lastSend;  // last SEND payload per first letter
+  int stops = 0;                         // STOP requests taken
   // Firmware loading: the bootloader is open after LOADF "2" (or SEND "B" on an older module); a device
   // without firmware ("firmware none") answers nothing but its bootloader's wake-up.
   int bootloader = 0;
@@ -179,6 +184,17 @@ int IsOneOf(const std::string& s, const char* set);
 std::vector<std::string> Fields(std::string_view s);
 // 1 when every line from index from on is an integer.
 int IntLines(const std::vector<std::string>& f, size_t from);
+// The shape of one SEND letter's message: the letter alone, with a long value, with count integers, with one
+// character of chars, with an integer and a text, or anything after the letter (a format of its own).
+enum SendShapeKind { SEND_ALONE, SEND_LONG, SEND_INTS, SEND_CHAR, SEND_NUMBER_TEXT, SEND_ANY };
+struct SendShape {
+  char letter;
+  SendShapeKind kind;
+  int count;          // SEND_INTS
+  const char* chars;  // SEND_CHAR
+};
+// 1 when the payload has the shape its letter's row gives; else 0 with why ("<who> SEND "..." is not a ...").
+int SendFits(std::span<const SendShape> shapes, const std::string& payload, const std::string& who, std::string& why);
 // A reply text a test set; "a|b|c" answers a, then b, then c for every further request.
 std::string Scripted(std::string& text);
 // "set" values into a family's fields: 1, or 0 with the reason.

@@ -5,6 +5,10 @@
 namespace nebsim {
 namespace {
 
+// The run's letters: start, stop, trigger and the dip parameters.
+constexpr SendShape RUN_SENDS[] = {{'0', SEND_ALONE, 0, ""}, {'T', SEND_ALONE, 0, ""}, {'1', SEND_LONG, 0, ""},
+                                   {'t', SEND_LONG, 0, ""},  {'V', SEND_INTS, 19, ""}};
+
 class Dip final : public Device {
  public:
   explicit Dip(const DeviceKind& k) : Device(k) {}
@@ -32,6 +36,10 @@ class Dip final : public Device {
     return 1;
   }
 
+  int SwitchedInput() const override { return power_ >= '0' && power_ <= '2' ? power_ - '0' : -1; }
+
+  std::string Describe() const override { return std::string("dip power=") + power_ + " pfs=" + pfs_ + "\n"; }
+
   int Set(const std::string& f, std::string_view value, std::string& why) override {
     if (f == "state") return SetChar(state_, value, why);
     if (f == "status") return SetChar(status_, value, why);
@@ -44,9 +52,7 @@ class Dip final : public Device {
   int Send(const std::string& p, std::string& why) {
     std::vector<std::string> f = Fields(p);
     const std::string& l = f[0];
-    if ((l == "0" || l == "T") && f.size() == 1) return 1;
-    if ((l == "1" || l == "t") && f.size() == 2 && IsInt(f[1])) return 1;
-    if (l == "V" && f.size() == 20 && IntLines(f, 1)) return 1;
+    if (l == "0" || l == "T" || l == "1" || l == "t" || l == "V") return SendFits(RUN_SENDS, p, "dip", why);
     if (l == "W" && f.size() == 2 && IsOneOf(f[1], "012NX")) {
       power_ = f[1][0];
       return 1;

@@ -96,7 +96,11 @@ class Sources final : public Device {
                     std::to_string(n) + " expected");
       return values.size() == n;
     };
-    if (cmd == SRC_STAT) return Status(s, data.substr(0, 9));
+    if (cmd == SRC_STAT) {
+      Reply status = Status(s, data.substr(0, 9));
+      if (s.error) s.running = 0;  // a source that reports an error has switched its output off
+      return status;
+    }
     r.kind = s.refuse ? Reply::NAK : Reply::ACK;
     if (s.refuse) return r;
     if (cmd == SRC_START && expect(1)) {
@@ -175,6 +179,19 @@ class Sources final : public Device {
   }
 
   std::map<int, Source> sources_;
+
+ public:
+  std::string Describe() const override {
+    std::string text;
+    for (const auto& [address, s] : sources_) {
+      int volts = 0, hertz = 0;
+      Output(s, volts, hertz);
+      text += "vs7 " + std::to_string(address) + " input=" + std::to_string(s.input) +
+              " running=" + std::to_string(s.running) + " program=" + std::to_string(s.program) +
+              " volts=" + std::to_string(volts) + " error=" + std::to_string(s.error) + "\n";
+    }
+    return text;
+  }
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "bus/drivers/modules.h"
 #include "bus/link.h"
 #include "bus/slaves.h"
 #include "core/fault_log.h"
@@ -112,6 +113,53 @@ TEST_F(LinkAgainstSim, UnpluggingAndRepluggingAnExtensionIsSeenByTheNextPoll) {
   EXPECT_EQ(SlaveGetSn(SLAVE_ESD), 22);
   EXPECT_STREQ(SlaveGetVersion(SLAVE_ESD), "1.30");
   EXPECT_EQ(sim_.ViolationCount(), 0) << sim_.BusLog();
+}
+
+TEST_F(LinkAgainstSim, TheGeneratorDriversMessagesFitTheModules) {
+  for (int family : {SLAVE_DIP, SLAVE_ESD, SLAVE_CSHORT, SLAVE_SURGE, SLAVE_EFT, SLAVE_CM}) SlaveSetId(family, family * 16);
+  EftSendRecord eft{};
+  eft.command = 'V';
+  EXPECT_EQ(EftModuleP3Send(&eft), 1);
+  EXPECT_EQ(EftModuleSendType('t', 1000), 1);
+  SurgeSendRecord surge{};
+  surge.command = 'V';
+  EXPECT_EQ(SurgeModuleP3Send(&surge), 1);
+  DipSendRecord dip{};
+  dip.command = 'V';
+  EXPECT_EQ(DipModuleP3Send(&dip), 1);
+  EXPECT_EQ(DipModuleSendStart(50), 1);
+  EXPECT_EQ(DipModuleSetPFSState(2), 1);
+  CmSendRecord cm{};
+  cm.command = 'V';
+  cm.a[3] = -70000;
+  EXPECT_EQ(CmModuleP3Send(&cm), 1);
+  CShortSendRecord cshort{};
+  cshort.command = 'V';
+  EXPECT_EQ(CShortModuleP3Send(&cshort), 1);
+  EXPECT_EQ(CShortModuleSendVS7Output(1, 2), 1);
+  EXPECT_EQ(EsdModuleP3Send('V', 2, "1 2 3 4 5 6 7 8 9 10 11 12 13 14"), 1);
+
+  int32_t values[6] = {};
+  EXPECT_EQ(EftModuleAskStatus(values), 1);
+  EXPECT_EQ(values[4], 1);
+  ASSERT_EQ(sim_.Set("surge", "recei", "-4200 9500"), 1);
+  EXPECT_EQ(SurgeModuleP3Receive(values), 1);
+  EXPECT_EQ(values[0], 4200);
+  EXPECT_EQ(values[1], 9000);
+  ASSERT_EQ(sim_.Set("esd", "recei", "\\x02\\x00\\x01\\x0f\\xa0\\x00\\x00\\x02\\x00\\x00\\x01"), 1);
+  EsdPulseList list{};
+  EXPECT_EQ(EsdModuleP3Receive(&list), 1);
+  ASSERT_EQ(list.count, 2);
+  EXPECT_EQ(list.first[0], 1);
+  EXPECT_EQ(list.second[0], 4000);
+  EXPECT_EQ(list.second[1], 0);
+  EXPECT_EQ(list.byte[1], 1);
+  EXPECT_EQ(EsdModuleAskStatus(), 0u);
+  EXPECT_EQ(EftModuleP3Stop(), 1);
+
+  EXPECT_EQ(sim_.LastSend("cm", 'V').substr(0, 15), "V\n0\n0\n0\n-70000\n");
+  EXPECT_EQ(sim_.LastSend("cshort", 'O'), "O\n1\n2");
+  EXPECT_EQ(sim_.Violations(), Lines{});
 }
 
 }  // namespace

@@ -32,8 +32,12 @@ class MenuTest : public doubles::Fixture {
     savedPlatform = PLATFORM_CALLS;
     PLATFORM_CALLS.ticks = FakeTicks;
     POWER = PowerStruct{};
+    // The menu machine is under test, not what EUT power shows: its pop-ups and LEDs stay away.
+    savedPower = POWER_CALLS;
+    POWER_CALLS = PowerCalls{};
   }
   void TearDown() override {
+    POWER_CALLS = savedPower;
     MENU_CALLS = savedMenu;
     PLATFORM_CALLS = savedPlatform;
     doubles::Fixture::TearDown();
@@ -41,6 +45,7 @@ class MenuTest : public doubles::Fixture {
   bool WholeMenuSent() const { return !io.panel.empty() && io.panel.front() == "e" && io.panel.back() == "f"; }
   MenuCalls savedMenu{};
   PlatformCalls savedPlatform{};
+  PowerCalls savedPower{};
 };
 
 TEST_F(MenuTest, SoftKeyPages) {

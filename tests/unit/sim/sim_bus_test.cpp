@@ -440,6 +440,12 @@ TEST_F(SimBus, RemoteCableRelaysOnlyWithMatchingLineSettings) {
 }
 
 TEST_F(SimBus, CouplingIoCommandsBetweenFrames) {
+  // The coupling I/O modules listen at 9600 baud, the frames pass at any speed.
+  termios t{};
+  tcgetattr(fd_, &t);
+  cfsetispeed(&t, B9600);
+  cfsetospeed(&t, B9600);
+  tcsetattr(fd_, TCSANOW, &t);
   // Write channel 0 of the C-Short adapter, read it back; then a read of a module that is not there.
   Write("aaa#2000AA");
   EXPECT_EQ(Exchange("aaa@2000"), "@20AA");
@@ -456,6 +462,12 @@ TEST_F(SimBus, CouplingIoCommandsBetweenFrames) {
   Write(Hex("ff fe 01 00"));
   ASSERT_TRUE(sim_.WaitFor([&] { return sim_.ViolationCount() == 1; }, 3000));
   EXPECT_NE(sim_.Violations()[0].find("ff fe 01 00"), std::string::npos);
+}
+
+TEST_F(SimBus, CouplingIoCommandAtAnotherSpeedIsAViolation) {
+  Write("aaa#0600AA");  // the port is at 115200 baud
+  ASSERT_TRUE(sim_.WaitFor([&] { return sim_.ViolationCount() == 1; }, 3000));
+  EXPECT_NE(sim_.Violations()[0].find("coupling I/O command at 115200 8N1, 9600 8N1 expected"), std::string::npos);
 }
 
 TEST_F(SimBus, ExternalSourceAnswersAndFeedsItsInput) {
