@@ -177,3 +177,58 @@ TEST_F(ShutDown, KillSwitchesEutPowerOffFirstAndSavesTheRecordsWithoutStoppingTh
 }
 
 }  // namespace
+
+// The modules' versions against those delivered with the firmware package: at start-up every connected
+// module, after polling only the pluggable ones; the first difference shows its screen until F1, then
+// menu 1. Versions are compared as numbers; a delivered version of more than four characters is ignored.
+class VersionCheck : public ShutDown {
+ protected:
+  void Deliver(const std::vector<std::pair<std::string, std::string>>& versions) {
+    const std::string folder = unit.Home() + "/ext/firmware/up_ver_slaves/";
+    std::filesystem::create_directories(folder);
+    for (const auto& v : versions) ASSERT_TRUE(WriteFile(folder + v.first, v.second + "\n"));
+  }
+  bool Shows(const std::string& text) {
+    return WaitFor([&] { return ReadFile(unit.At("sim/panel.txt")).find(text) != std::string::npos; }, seconds(60));
+  }
+  int Logged(const std::string& line) {
+    int n = 0;
+    const std::string log = unit.ErrorLog();
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+    return n;
+  }
+};
+
+TEST_F(VersionCheck, StartUpShowsTheFirstDifferentModuleAndPollingChecksOnlyThePluggableOnes) {
+  ASSERT_TRUE(unit.Ok()) << unit.Error();
+  // EFT 3.02 is older than 3.1; ESD 1.30 equals 1.3; basis 1.20 against "12.000" (too long) is not compared.
+  Deliver({{"EFT", "3.1"}, {"ESD", "1.3"}, {"Basis", "12.000"}});
+  ASSERT_TRUE(unit.StartSimInProcess("full")) << unit.Error();
+  ASSERT_EQ(unit.StartController(), 0) << unit.ControllerOutput();
+  ASSERT_TRUE(Shows("     Firmware Version of EFT is         \n        older than UPL Version          \n"))
+      << unit.Panel();
+  ASSERT_TRUE(unit.Sim()->Command("key F1"));
+  ASSERT_TRUE(Shows(" Test")) << unit.Panel();
+  // The polling finds the ESD module: its equal version shows nothing, and the EFT is not checked again.
+  ASSERT_TRUE(WaitFor([&] { return ReadFile(unit.Home() + "/slaves").find("EXT-NEB7200 E\n") != std::string::npos; },
+                      seconds(60)));
+  ASSERT_TRUE(WaitFor([&] { return unit.ActionLog().find("Slave is connected (SlavesPolling) SlaveNb: 5") != std::string::npos; },
+                      seconds(30)));
+  EXPECT_EQ(Logged("] Slave Version of EFT is older then UPL Version\n"), 1) << unit.ErrorLog();
+  EXPECT_EQ(Logged("Slave Version of ESD"), 0);
+  EXPECT_EQ(Logged("Slave Version of Basis"), 0);
+  EXPECT_EQ(ReadFile(unit.At("sim/panel.txt")).find("UPL Version"), std::string::npos);
+}
+
+TEST_F(VersionCheck, APluggableModuleFoundByPollingIsChecked) {
+  ASSERT_TRUE(unit.Ok()) << unit.Error();
+  Deliver({{"EFT", "3.020"}, {"ESD", "1.0"}});
+  ASSERT_TRUE(unit.StartSimInProcess("full")) << unit.Error();
+  ASSERT_EQ(unit.StartController(), 0) << unit.ControllerOutput();
+  ASSERT_TRUE(Shows("     Firmware Version of ESD is         \n        newer than UPL Version          \n"))
+      << unit.Panel();
+  EXPECT_EQ(Logged("] Slave Version of ESD is newer then UPL Version\n"), 1) << unit.ErrorLog();
+  EXPECT_EQ(Logged("Slave Version of EFT"), 0) << "a delivered version of five characters is ignored";
+  ASSERT_TRUE(unit.Sim()->Command("key F1"));
+  EXPECT_TRUE(Shows(" Test")) << unit.Panel();
+}
