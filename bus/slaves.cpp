@@ -16,10 +16,6 @@
 #include "core/log.h"
 #include "platform/platform.h"
 
-// STUB (owned elsewhere): the slaves report appends one entry per module; replaced when the slave
-// reports are built.
-int SlavesAddToLog(const SlaveRecord* record);
-
 SlavesIntern SlavesInternValues{};
 
 namespace {
@@ -227,6 +223,28 @@ int SlavesGetDebugId() { return SlavesInternValues.debugId; }
 
 void SlavesSetDebugId(int address) { SlavesInternValues.debugId = address; }
 
-// STUB (owned elsewhere): the slaves report appends one entry per module; replaced when the slave
-// reports are built.
-int SlavesAddToLog(const SlaveRecord*) { return 1; }
+int SlavesAddToLog(const SlaveRecord* record) {
+  if (record == nullptr) return 0;
+  // The report is a record of the unit: a file that cannot be opened costs the entry, nothing else.
+  FILE* f = fopen(SLAVES_REPORT, "ae");
+  if (f == nullptr) return 0;
+  fputs(SLAVES_REPORT_ENTRY, f);
+  const int family = record->family;
+  switch (family) {
+    case SLAVE_FRONT:
+    case SLAVE_ENV:
+    case SLAVE_BASIS:
+      fprintf(f, "%s v%s\n", SlaveGetName(family), record->version);
+      break;
+    case SLAVE_VARIAC:
+      fprintf(f, "%s\n", SlaveGetName(family));
+      break;
+    default:
+      // The EFT module names itself: its info text tells the variant that is fitted.
+      fprintf(f, "%s\nSN: %d\nVersion: %s\n", family == SLAVE_EFT ? record->info : SlaveGetName(family),
+              static_cast<int>(record->serial), record->version);
+      break;
+  }
+  fclose(f);
+  return 1;
+}

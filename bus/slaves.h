@@ -65,6 +65,14 @@ int SlavesInitSlave(SlaveRecord* record);
 int SlavesGetDebugId();
 void SlavesSetDebugId(int address);
 
+// The slaves report: what is fitted, written at start-up (general/report.h) and extended by every module
+// found later. Sections start with SLAVES_REPORT_SECTION and their title, entries with the entry line.
+constexpr const char* SLAVES_REPORT = "slaves";
+constexpr const char* SLAVES_REPORT_SECTION = "=============================\n";
+constexpr const char* SLAVES_REPORT_ENTRY = "_____________________________\n";
+// Appends one module's entry to the report; 0 when the file cannot be opened.
+int SlavesAddToLog(const SlaveRecord* record);
+
 // Reads an INIT reply ("version, serial, info") into a record; fields the reply lacks keep their values.
 void SlavesParseInitReply(SlaveRecord* record, const char* reply);
 

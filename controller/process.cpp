@@ -220,11 +220,10 @@ int InitNEBM7200(ControllerContext* ctx) {
 }
 
 int EndNEBM7200(ControllerContext* ctx) {
+  // The same saving as the power-off shut-down of the shutdown key, which ends the process itself and so
+  // never reaches this: whichever way the program ends, it is saved once.
   PowerOffAll();
-  InterfaceExit(ctx);
-  SetVariables();
-  LogExit();
-  StatisticsSave();
+  StopSaveAll(ctx);
   ComPortExit();
   return 1;
 }

@@ -1,10 +1,64 @@
-// Service, firmware and device menus.
+// Service, firmware and device menus, and the statistics page "ext/www/stat.html": the slaves report as a
+// page, with the link to the diagnostic archive.
 #include "general/service_menus.h"
 
-#include "core/log.h"
+#include <cstdio>
+#include <cstring>
 
-// STUB: the service menus write "ext/www/stat.html"; until then nothing is written, and the action log says so.
+#include "bus/slaves.h"
+#include "core/html_primitives.h"
+
+namespace {
+
+constexpr const char* STATISTICS_PAGE = "ext/www/stat.html";
+constexpr const char* STATISTICS_PAGE_NEW = "ext/www/stat.html.new";
+constexpr int REPORT_LINE_MAX = 255;  // 254 characters and the line end
+
+void WriteReport(FILE* report) {
+  char line[REPORT_LINE_MAX];
+  // Every character of a line may become a reference of up to six.
+  char escaped[6 * REPORT_LINE_MAX];
+  while (fgets(line, sizeof line, report) != nullptr) {
+    if (line[0] == '=') {
+      HtmlLine(100, 3);
+    } else if (line[0] == '_') {
+      HtmlLine(100, 1);
+    } else {
+      // Module texts come from the bus and the device name from the basis module: escaped.
+      HtmlEscape(escaped, sizeof escaped, line);
+      HtmlTxt(0, 2, "black", "left", "arial", escaped);
+    }
+  }
+}
+
+}  // namespace
+
 int StatisticsPrint() {
-  Log("Statistics page not built: ext/www/stat.html not written (StatisticsPrint)", 1);
-  return 0;
+  // The page is written beside its place and renamed over it: the web server never serves half a page.
+  // A page another writer has open is set aside meanwhile.
+  FILE* const otherPage = HTML_FD;
+  const int32_t otherLines = HTML_LINE_NB;
+  const int32_t otherOpen = HTML_INDIC_END;
+  HTML_FD = fopen(STATISTICS_PAGE_NEW, "we");
+  int written = 0;
+  if (HTML_FD != nullptr) {
+    HTML_LINE_NB = 0;
+    HTML_INDIC_END = 0;
+    HtmlBegin(2);
+    HtmlPut("%s\n", "<form action=\"diagnostic.tar.gz\" method=\"get\" enctype=\"multipart/form-data\">");
+    HtmlPut("%s\n", "<P align=CENTER><input type=\"submit\" value=\"Download diagnostic\"></P>");
+    HtmlPut("%s\n", "</form>");
+    HtmlTxt('B', 4, "black", "left", "arial", "Configuration NEB7200");
+    if (FILE* report = fopen(SLAVES_REPORT, "re")) {
+      WriteReport(report);
+      fclose(report);
+    }
+    HtmlEnd(2);
+    written = fclose(HTML_FD) == 0 && rename(STATISTICS_PAGE_NEW, STATISTICS_PAGE) == 0 ? 1 : 0;
+    if (!written) remove(STATISTICS_PAGE_NEW);
+  }
+  HTML_FD = otherPage;
+  HTML_LINE_NB = otherLines;
+  HTML_INDIC_END = otherOpen;
+  return written;
 }

@@ -373,6 +373,17 @@ bool UnitRoot::SimCommand(const std::string& line) {
   return write(f.fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
 }
 
+bool UnitRoot::ControllerRunning() const {
+  const std::string program = Home() + "/nebm7200";
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code linkError;
+    auto exe = std::filesystem::read_symlink(it->path() / "exe", linkError);
+    if (!linkError && exe.string() == program) return true;
+  }
+  return false;
+}
+
 int UnitRoot::StartController() { return StartController(ControllerOptions{}); }
 
 int UnitRoot::StartController(const ControllerOptions& options) {

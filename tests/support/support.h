@@ -134,6 +134,9 @@ class UnitRoot {
   int StartController(const ControllerOptions& options);
   // Process group of the controller (0 before StartController); alive while the daemon runs.
   pid_t ControllerGroup() const { return controllerGroup_; }
+  // Whether a process runs the root's controller program (its web server shares the process group, so the
+  // group alone does not tell).
+  bool ControllerRunning() const;
 
   // Stops the controller's process group, the web server from its pid file and the simulator.
   void Stop();

@@ -73,18 +73,7 @@ class RemoteLine : public ::testing::Test {
     return unit.SimCommand("key " + name) && WaitFor([&] { return reported() > before; }, seconds(10));
   }
 
-  // Whether a process runs the root's controller program (its web server shares the process group, so the
-  // group alone does not tell).
-  bool ControllerRunning() {
-    const std::string program = unit.Home() + "/nebm7200";
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
-      std::error_code linkError;
-      auto exe = std::filesystem::read_symlink(it->path() / "exe", linkError);
-      if (!linkError && exe.string() == program) return true;
-    }
-    return false;
-  }
+  bool ControllerRunning() { return unit.ControllerRunning(); }
 
   void ExpectAlive() {
     EXPECT_TRUE(ControllerRunning());
