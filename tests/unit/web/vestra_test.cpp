@@ -117,7 +117,10 @@ class Vestra : public WebRoot {
       }
     });
   }
+  // Stops the stand-in once it has taken what the last runs appended (a run that waits for no answer
+  // ends before the stand-in's next look), bounded.
   void StopController() {
+    nebtest::WaitFor([&] { return ReadFile(Tmp("vestra.action")).empty(); }, milliseconds(2000));
     stop_ = true;
     if (controller_.joinable()) controller_.join();
   }
