@@ -37,6 +37,7 @@ void ControllerConnectLayers() {
   MENU_CALLS.factoryReset = ControllerFactoryReset;
 
   REMOTE_CALLS.run = Run;
+  REMOTE_CALLS.deleteProtocol = DeleteProtocolFile;
 
   POWER_CALLS.showError = PowerShowError;
   POWER_CALLS.showPopup = PowerShowPopup;

@@ -32,6 +32,7 @@ const TestModeOperations DIPDC_MODE = {
     .remote = DipDCRemote,
     .run = DipDCRun,
     .runLogTopTab = DipDCRunLogTopTab,
+    .runLogSizeKb = nullptr,
     .moduleKind = nullptr,
     .lastPulsePeaks = nullptr,
 };
