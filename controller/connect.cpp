@@ -38,6 +38,7 @@ void ControllerConnectLayers() {
   MENU_CALLS.factoryReset = ControllerFactoryReset;
 
   REMOTE_CALLS.run = Run;
+  REMOTE_CALLS.deleteProtocol = DeleteProtocolFile;
 
   GENERAL_CALLS.runLogList = RunLogList;
 

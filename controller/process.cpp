@@ -32,6 +32,7 @@
 #include "core/tools.h"
 #include "core/variable.h"
 #include "execution/html.h"
+#include "execution/protocol.h"
 #include "remote/dispatch.h"
 #include "execution/run.h"
 #include "execution/sequence.h"
@@ -208,6 +209,7 @@ int InitNEBM7200(ControllerContext* ctx) {
   UploadGetOldPacketVersion(PACKET_VERSION_OLD, sizeof PACKET_VERSION_OLD);
   InterfaceInit(ctx);
   HtmlInit();
+  RunLogList(nullptr, 0);  // the list page shows the protocol folder as the start finds it
   ReportMac();
   StatisticsPrint();
   PowerInit(ctx);

@@ -37,8 +37,9 @@ const RemoteCommandEntry REMOTE_COMMANDS[] = {
      .argument = "where setups are kept: `Intern` or `USB`; `USB` without a stick is refused with `3`",
      .answer = "`Intern` or `USB`"},
     {.mnemonic = "DELP", .code = 0xB10A,
-     .argument = "a protocol's file name to delete it; none deletes every protocol but the last one",
-     .answer = NONE, .today = NO_SETUP_FILES},
+     .argument = "a protocol's file name to delete it; none deletes every protocol but the one being written; "
+                 "a name holding `/` or `..` is refused with `3`",
+     .answer = NONE},
     {.mnemonic = "LRN", .code = 0xB10C,
      .argument = "`?` for the current settings; a setup (`.sup`) or sequence (`.ssu`) file name with `?` to "
                  "read it; a file name, `;`, LF and the file's text to store it (`current_test` loads it)",

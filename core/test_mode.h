@@ -49,6 +49,9 @@ struct TestModeOperations {
   int (*run)(ControllerContext* ctx);
   // Top of the result table of the protocol, for the run record of the run in progress.
   int (*runLogTopTab)();
+  // Kilobytes the mode's rows add to a protocol of the next run beyond the frame's; null when the rows
+  // are small whatever the parameters.
+  int (*runLogSizeKb)();
   // Hooks through which others read what one mode owns; null in every other row (TestModeWith finds the owner).
   // Which module the mode's settings select: 2 the external short-disturbance unit with the VS7 source, 1 the
   // mode's own module.

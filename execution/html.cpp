@@ -4,6 +4,7 @@
 // insertion of lines after a given line, and the start-up pages.
 #include "execution/html.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -101,6 +102,12 @@ int HtmlInsertBegin(int line, const char* target) {
   CloseStream(HTML_FD);
   CloseStream(HTML_FD_INSERT);
   if (target != nullptr) {
+    // The end tags the flush appended are cut before the tail is set aside: the flush at the end of the
+    // insertion appends them once, after the tail, so a page closed after an insertion ends only once.
+    char mapped[512];
+    PlatformPath(target, mapped, sizeof mapped);
+    if (mapped[0] != '\0' && truncate(mapped, LAST_ACTUALIZE_FILESIZE_BEFORE_INDIC) != 0 && errno != ENOENT)
+      Log("Cannot cut the page (HtmlInsertBegin)", 2);
     ToolsDeleteFile(TAIL);  // a stale tail must never pass for this page's
     ToolsMoveFile(target, TAIL);
     HTML_FD_INSERT = PlatformOpenFile(TAIL, "re");

@@ -29,7 +29,6 @@
 #include "platform/platform.h"
 #include "remote/parser.h"
 
-uint32_t TemporaryLogOff = 0;
 int32_t RunLastVS7_1 = 0;
 int32_t RunLastVS7_2 = 0;
 RunSpaceCalls RUN_SPACE_CALLS = {RunCheckSpace, RunDeleteProtocolsUntilSpaceEnough};

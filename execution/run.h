@@ -3,6 +3,8 @@
 // (remote queries, coupling LEDs, the error processes) and the flags that outlive one run.
 #pragma once
 
+#include "execution/protocol_page.h"
+
 #include <cstdint>
 
 #include "core/context.h"
@@ -34,8 +36,6 @@ enum RunEndCode : int32_t {
   RUN_END_DIP_OVER_TEMPERATURE = 0x23FF, // dip-module over-temperature
 };
 
-// Set while the current run goes on without a protocol; cleared by every Run.
-extern uint32_t TemporaryLogOff;
 // The VS7 voltage setting of EUT power input 1 (input 2) at the last start of a DC-dip test.
 extern int32_t RunLastVS7_1;
 extern int32_t RunLastVS7_2;

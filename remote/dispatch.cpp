@@ -221,9 +221,14 @@ int NotConnected(ControllerContext*) {
   return 0;
 }
 
+int DeleteNotConnected(const char*) {
+  Log("Operation above the remote language not connected (REMOTE_CALLS)", 2);
+  return 0;
+}
+
 }  // namespace
 
-RemoteCalls REMOTE_CALLS = {.run = NotConnected};
+RemoteCalls REMOTE_CALLS = {.run = NotConnected, .deleteProtocol = DeleteNotConnected};
 
 int RemoteCommand(ControllerContext* ctx, RemoteRequest* r, int outputMask) {
   r->answer[0] = '\0';

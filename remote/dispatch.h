@@ -10,6 +10,9 @@ struct RemoteRequest;
 // (ControllerConnectLayers); until then stand-ins that do nothing and report failure.
 struct RemoteCalls {
   int (*run)(ControllerContext* ctx);  // "STRT": one whole test
+  // "DELP": deletes the protocol of a plain name, or every protocol but the one being written for null;
+  // 1 done.
+  int (*deleteProtocol)(const char* name);
 };
 extern RemoteCalls REMOTE_CALLS;
 

@@ -1,6 +1,6 @@
 // Setup, learn and identity commands of the remote language: selecting the test mode, restoring the
-// defaults, the setup storage, and the three identity queries; the commands on setup, sequence, learn and
-// protocol files come with the setup files.
+// defaults, the setup storage, the deletion of test protocols and the three identity queries; the
+// commands on setup, sequence and learn files come with the setup files.
 #include "remote/global.h"
 
 #include <cstring>
@@ -12,6 +12,8 @@
 #include "panel/menu.h"
 #include "core/storage.h"
 #include "core/variable.h"
+#include "remote/dispatch.h"
+#include "remote/link.h"
 #include "remote/parser.h"
 #include "core/test_mode.h"
 
@@ -62,6 +64,18 @@ int Identity(RemoteRequest* r, const char* first, const char* second) {
   return REMOTE_OK;
 }
 
+// "DELP" with a plain name deletes that protocol, alone every protocol but the one being written. A name
+// that could reach outside the protocol folder deletes nothing.
+int DeleteProtocolCommand(RemoteRequest* r) {
+  const bool all = r->argument[0] == '\0';
+  if (!all && !RemoteIsPlainName(r->argument)) return REMOTE_INVALID_ARGUMENT;
+  // Anyone on the line or the web may send it: the log keeps what was deleted.
+  char line[120];
+  Format(line, sizeof line, "Remote DELP: %s", all ? "all protocols" : r->argument);
+  Log(line, 1);
+  return REMOTE_CALLS.deleteProtocol(all ? nullptr : r->argument) ? REMOTE_OK : REMOTE_INVALID_ARGUMENT;
+}
+
 }  // namespace
 
 int RemoteGlobal(ControllerContext* ctx, RemoteRequest* r) {
@@ -78,7 +92,8 @@ int RemoteGlobal(ControllerContext* ctx, RemoteRequest* r) {
   if (strcmp(name, "ID") == 0) return Identity(r, DEVICE_TYPE, PACKET_VERSION);
   if (strcmp(name, "SIN") == 0) return Identity(r, SERIALNB, nullptr);
   if (strcmp(name, "FID") == 0) return Identity(r, DEVICE_FULL_NAME, nullptr);
-  // STUB: "SETS", "SETR", "SETD", "SETL", "DELP", "LRN" and "SUP" work on the setup, sequence and protocol
-  // files; replaced when the setup files are built (their names go through RemoteIsPlainName first).
+  if (strcmp(name, "DELP") == 0) return DeleteProtocolCommand(r);
+  // STUB: "SETS", "SETR", "SETD", "SETL", "LRN" and "SUP" work on the setup and sequence files; replaced
+  // when the setup files are built (their names go through RemoteIsPlainName first).
   return REMOTE_COMMAND_ERROR;
 }

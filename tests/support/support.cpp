@@ -425,4 +425,20 @@ void UnitRoot::Stop() {
   }
 }
 
+std::string BrowserDom(const std::string& profile, int port, const std::string& target) {
+  const std::string chromium = "/usr/bin/chromium";
+  EXPECT_TRUE(FileExists(chromium)) << "the browser test needs Debian's chromium at " << chromium;
+  ChildOptions o;
+  o.argv = {chromium, "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+            "--disable-component-update", "--disable-sync", "--disable-quic", "--user-data-dir=" + profile,
+            "--virtual-time-budget=20000", "--dump-dom", "http://127.0.0.1:" + std::to_string(port) + target};
+  if (geteuid() == 0) o.argv.insert(o.argv.begin() + 1, "--no-sandbox");
+  o.setEnv = {"HOME=" + profile};
+  o.outPath = profile + ".out";
+  unlink(o.outPath.c_str());
+  EXPECT_EQ(RunChild(o, milliseconds(90000)), 0) << ReadFile(o.outPath);
+  return ReadFile(o.outPath);
+}
+
 }  // namespace nebtest
+

@@ -91,6 +91,11 @@ bool InstallBusyboxStandIn(const std::string& root);
 
 // A fresh unit root in a scratch folder (see scratch.h), laid by unit/lay-root.sh from this build, with the simulator
 // and the controller started in it on demand.
+// Headless Chromium (Debian's chromium) loads http://127.0.0.1:port + target and gives the page as it built
+// it; profile is a folder of the test for the browser's state. Fails the test when the browser is missing
+// or does not end in time (never skipped).
+std::string BrowserDom(const std::string& profile, int port, const std::string& target);
+
 class UnitRoot {
  public:
   UnitRoot();

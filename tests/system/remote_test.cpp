@@ -317,12 +317,13 @@ TEST_F(RemoteLine, RandomLinesNeverStopTheController) {
   Start();
   std::mt19937 rng(7200);
   // Random text and bytes, words of the language among them; nothing that ends the program, starts a
-  // test, resets the settings or touches files.
-  const std::vector<std::string> words = {"VNOM", "PON", "PSV", "E?", "TST", "?", "M", "I",
+  // test, switches EUT power or moves the variac (each takes its pauses; their own tests show them),
+  // resets the settings or touches files.
+  const std::vector<std::string> words = {"VNOM", "E?", "TST", "?", "M", "I",
                                           "AUX", "SETM", "PO1", "CONA", "EUT", "RAST", "CL", "LC", ";", " ", "\t"};
   auto dangerous = [](std::string line) {
     for (auto& c : line) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-    for (const char* w : {"KILL", "STRT", "DEF", "LRN", "SET", "DEL", "SUP"})
+    for (const char* w : {"KILL", "STRT", "DEF", "LRN", "SET", "DEL", "SUP", "PON", "PSV"})
       if (line.find(w) != std::string::npos) return true;
     return false;
   };

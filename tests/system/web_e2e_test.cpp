@@ -318,3 +318,57 @@ TEST_F(WebLoad, AFullRequestFileRefusesAndNothingStaleIsExecuted) {
 }
 
 }  // namespace
+
+namespace {
+
+// The protocol list in headless Chromium: its frame page shows the list, a protocol opens from it, and
+// its delete form makes the controller delete that protocol (through the web program's "DELP"); a
+// "DELP" whose name reaches outside the protocol folder deletes nothing.
+TEST_F(WebE2e, TheProtocolListOpensAndDeletesProtocols) {
+  const std::string folder = unit_.At("yaffs/home/ext/www/protocols/");
+  const std::string first = "eft_2026-12-18_10H07M09S.html";
+  const std::string second = "surge_2026-12-19_08H00M00S.html";
+  for (const std::string& name : {first, second})
+    ASSERT_TRUE(WriteFile(folder + name, "<HTML><HEAD><title>" + name + "</title></HEAD><BODY>Test Completed</BODY></HTML>\n"));
+  ASSERT_TRUE(WriteFile(unit_.At("yaffs/home/ext/www/secret.html"), "keep"));
+  // Refused names first; a plain name that is no protocol then makes the controller rebuild the list.
+  for (const char* q : {"REMOTE+DELP+../secret.html", "REMOTE+DELP+protocols/../../secret.html",
+                               "REMOTE+DELP+..", "REMOTE+DELP+none.html"})
+    Get(q);
+  const std::string list = unit_.At("yaffs/home/ext/www/protocol_list.html");
+  ASSERT_TRUE(WaitFor([&] { return ReadFile(list).find(second) != std::string::npos; }, seconds(15))) << ReadFile(list);
+  EXPECT_EQ(ReadFile(unit_.At("yaffs/home/ext/www/secret.html")), "keep");
+  EXPECT_TRUE(FileExists(folder + first));
+
+  const std::string profile = unit_.At("chromium-profile");
+  std::string frames = BrowserDom(profile, unit_.HttpPort(), "/protocol_list_header.html");
+  EXPECT_NE(frames.find("<frame src=\"protocol_list.html\""), std::string::npos) << frames;
+  std::string shown = BrowserDom(profile, unit_.HttpPort(), "/protocols/" + first);
+  EXPECT_NE(shown.find("<title>" + first + "</title>"), std::string::npos) << shown;
+
+  // A page of the test loads the list in a frame, checks its entries and presses the first Delete.
+  ASSERT_TRUE(WriteFile(unit_.At("yaffs/home/ext/www/list_test.html"), R"(<html><head><title>list</title></head><body>
+<iframe id="list" src="protocol_list.html"></iframe><pre id="seen">waiting</pre>
+<script>
+var step = 0;
+document.getElementById('list').onload = function () {
+  var d = this.contentDocument;
+  if (step++ != 0) return;
+  var links = d.querySelectorAll('a');
+  var names = [];
+  for (var i = 0; i < links.length; ++i) names.push(links[i].textContent);
+  document.getElementById('seen').textContent = 'LINKS[' + names.join(',') + ']';
+  d.querySelector('input[type=submit][value=Delete]').click();
+};
+</script></body></html>
+)"));
+  std::string dom = BrowserDom(profile, unit_.HttpPort(), "/list_test.html");
+  EXPECT_NE(dom.find("LINKS[" + second + "," + first + "," + first + "," + second + "]"), std::string::npos) << dom;
+  // The newest protocol comes first, so its form is the first Delete.
+  EXPECT_TRUE(WaitFor([&] { return !FileExists(folder + second); }, seconds(15)));
+  EXPECT_TRUE(WaitFor([&] { return ReadFile(list).find(second) == std::string::npos; }, seconds(15)));
+  EXPECT_TRUE(FileExists(folder + first));
+  EXPECT_EQ(ReadFile(unit_.At("yaffs/home/ext/www/secret.html")), "keep");
+}
+
+}  // namespace

@@ -103,23 +103,8 @@ class Web : public ::testing::Test {
   }
   std::string Tmp(const std::string& name) const { return root_.At("var/tmp/" + name); }
 
-  // Headless Chromium loads the address and gives the page as it built it; "" when it did not run.
   std::string BrowserDom(const std::string& target) {
-    const std::string chromium = "/usr/bin/chromium";
-    // Never skipped: without the browser the test fails.
-    EXPECT_TRUE(FileExists(chromium)) << "the browser test needs Debian's chromium at " << chromium;
-    nebtest::ChildOptions o;
-    o.argv = {chromium, "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-              "--disable-component-update", "--disable-sync", "--disable-quic",
-              "--user-data-dir=" + root_.At("chromium-profile"),
-              "--virtual-time-budget=20000", "--dump-dom",
-              "http://127.0.0.1:" + std::to_string(root_.HttpPort()) + target};
-    if (geteuid() == 0) o.argv.insert(o.argv.begin() + 1, "--no-sandbox");
-    o.setEnv = {"HOME=" + root_.At("chromium-profile")};
-    o.outPath = root_.At("chromium.out");
-    unlink(o.outPath.c_str());
-    EXPECT_EQ(nebtest::RunChild(o, milliseconds(90000)), 0) << ReadFile(o.outPath);
-    return ReadFile(o.outPath);
+    return nebtest::BrowserDom(root_.At("chromium-profile"), root_.HttpPort(), target);
   }
 
   Answer Get(const std::string& query) {
@@ -305,17 +290,22 @@ document.getElementById('box').onload = function () {
 }
 
 // The web root, opened in headless Chromium, is the unit's index page: it links the remote box, the
-// diagnostic page and the statistics frame, each of which answers with that page, and says that the
-// protocol list comes later without linking it.
+// diagnostic page, the statistics frame and the protocol list's frame page, each of which answers with
+// that page.
 TEST_F(Web, TheWebRootLinksTheUnitsPages) {
+  // The frame page of the protocol list as the controller writes it at start-up.
+  ASSERT_TRUE(WriteFile(root_.At("yaffs/home/ext/www/protocol_list_header.html"),
+                        "<HTML>\n<FRAMESET ROWS=\"10%,*\">\n<FRAME SRC=\"protocol_list.html\" FRAMEBORDER=\"NO\" "
+                        "NORESIZE>\n</FRAMESET>\n</HTML>\n"));
   std::string dom = BrowserDom("/");
   EXPECT_NE(dom.find("<title>NEB 7200 unit</title>"), std::string::npos) << dom;
-  EXPECT_NE(dom.find("protocols comes later"), std::string::npos) << dom;
+  EXPECT_EQ(dom.find("comes later"), std::string::npos) << dom;
   // What each link's page holds: the remote box's and the gate's form, the frame of the statistics page.
   const std::pair<std::string, std::string> pages[] = {
       {"vestra.cgi?REMBOX=", "VSKL Remote Box <BR><FORM action=\"vestra.cgi\""},
       {"vestra.cgi?INTERDIT=", "VSKL Gate <BR><FORM action=\"vestra.cgi\""},
       {"vestra.cgi?GO+STATS", "src=\"home/statistics/stat.html\""},
+      {"protocol_list_header.html", "<FRAME SRC=\"protocol_list.html\""},
   };
   std::vector<std::string> links;
   for (size_t at = dom.find("href=\""); at != std::string::npos; at = dom.find("href=\"", at + 1)) {
@@ -329,7 +319,7 @@ TEST_F(Web, TheWebRootLinksTheUnitsPages) {
     ASSERT_TRUE(nebtest::HttpGet(root_.HttpPort(), "/" + links[i], &response, milliseconds(10000))) << links[i];
     Answer a = Parse(response);
     EXPECT_TRUE(a.ok) << links[i] << "\n" << response;
-    EXPECT_EQ(a.type, "text/html") << links[i];
+    EXPECT_NE(a.type.find("text/html"), std::string::npos) << links[i];
     EXPECT_NE(a.body.find(pages[i].second), std::string::npos) << links[i] << "\n" << a.body;
   }
 }

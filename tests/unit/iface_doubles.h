@@ -140,6 +140,8 @@ inline int WebSend(const char* text) {
 struct FakeMode {
   Variable vars[4];
   int testCalls = 0;
+  int runs = 0;
+  int shutDowns = 0;
   int lastTested = 0;
   int rebuildOnEdit = 0;
   std::vector<int> keys;
@@ -185,6 +187,16 @@ inline int FakeGetLcdscreen(ControllerContext* ctx) {
   }
   return 1;
 }
+// RUN in these tests starts no run, and the shutdown key shuts nothing down: their own waits would wait
+// for keys no test sends, and the shut-down ends the process.
+inline int FakeRun(ControllerContext*) {
+  ++MODE->runs;
+  return 0;
+}
+inline int FakeShutDown(ControllerContext*) {
+  ++MODE->shutDowns;
+  return 0;
+}
 inline int FakeMenuAction(ControllerContext* ctx, int key) {
   MODE->keys.push_back(key);
   if (ctx->menu == 101) return MenuActionClassic(ctx, key, 0, 102, 0);
@@ -202,6 +214,9 @@ class Fixture : public ::testing::Test {
     savedMenuCalls = MENU_CALLS;
     savedRemoteCalls = REMOTE_CALLS;
     ControllerConnectLayers();
+    MENU_CALLS.run = FakeRun;
+    MENU_CALLS.stopAllSlaves = FakeShutDown;
+    INTERFACE_CALLS.stop = FakeShutDown;
     INTERFACE_CALLS.remotePolling = RemotePoll;
     INTERFACE_CALLS.remoteRead = RemoteRead;
     INTERFACE_CALLS.webGet = WebGet;

@@ -52,6 +52,7 @@ const TestModeOperations CM_MODE = {
     .remote = CmRemote,
     .run = CmRun,
     .runLogTopTab = CmRunLogTopTab,
+    .runLogSizeKb = nullptr,
     .moduleKind = CmModuleKind,
     .lastPulsePeaks = nullptr,
     .setDcVoltages = nullptr,

@@ -32,6 +32,7 @@ const TestModeOperations MF_MODE = {
     .remote = MfRemote,
     .run = MfRun,
     .runLogTopTab = MfRunLogTopTab,
+    .runLogSizeKb = nullptr,
     .moduleKind = nullptr,
     .lastPulsePeaks = nullptr,
     .setDcVoltages = nullptr,

@@ -32,6 +32,7 @@ const TestModeOperations EFT_MODE = {
     .remote = EftRemote,
     .run = EftRun,
     .runLogTopTab = EftRunLogTopTab,
+    .runLogSizeKb = nullptr,
     .moduleKind = nullptr,
     .lastPulsePeaks = nullptr,
     .setDcVoltages = nullptr,

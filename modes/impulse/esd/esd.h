@@ -35,6 +35,8 @@ int EsdRun(ControllerContext* ctx);
 
 // protocol.cpp
 int EsdRunLogTopTab();
+// Kilobytes the discharge rows add to the next protocol.
+int EsdRunLogSizeKb();
 
 // texts.cpp
 int EsdStringInit(int language);

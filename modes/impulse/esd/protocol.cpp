@@ -3,3 +3,9 @@
 
 // STUB: the ESD protocol rows replace this; until then a run record has no result table.
 int EsdRunLogTopTab() { return 0; }
+
+// One row of about 120 bytes per discharge (parameter 204, the number of discharges).
+int EsdRunLogSizeKb() {
+  const Variable* discharges = EsdGetVariable(204);
+  return discharges != nullptr ? VariableGetIntValue(discharges) * 120 / 1024 : 0;
+}

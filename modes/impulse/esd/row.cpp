@@ -43,6 +43,7 @@ const TestModeOperations ESD_MODE = {
     .remote = EsdRemote,
     .run = EsdRun,
     .runLogTopTab = EsdRunLogTopTab,
+    .runLogSizeKb = EsdRunLogSizeKb,
     .moduleKind = nullptr,
     .lastPulsePeaks = nullptr,
     .setDcVoltages = nullptr,

@@ -40,6 +40,7 @@ const TestModeOperations SURGE_MODE = {
     .remote = SurgeRemote,
     .run = SurgeRun,
     .runLogTopTab = SurgeRunLogTopTab,
+    .runLogSizeKb = SurgeRunLogSizeKb,
     .moduleKind = nullptr,
     .lastPulsePeaks = SurgeLastPulsePeaks,
     .setDcVoltages = nullptr,

@@ -33,6 +33,8 @@ int SurgeRun(ControllerContext* ctx);
 
 // protocol.cpp
 int SurgeRunLogTopTab();
+// Kilobytes the pulse rows of every coupling path add to the next protocol.
+int SurgeRunLogSizeKb();
 
 // texts.cpp
 int SurgeStringInit(int language);

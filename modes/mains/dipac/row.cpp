@@ -32,6 +32,7 @@ const TestModeOperations DIPAC_MODE = {
     .remote = DipRemote,
     .run = DipRun,
     .runLogTopTab = DipRunLogTopTab,
+    .runLogSizeKb = nullptr,
     .moduleKind = nullptr,
     .lastPulsePeaks = nullptr,
     .setDcVoltages = nullptr,

@@ -36,6 +36,7 @@ const TestModeOperations DIPDC_MODE = {
     .remote = DipDCRemote,
     .run = DipDCRun,
     .runLogTopTab = DipDCRunLogTopTab,
+    .runLogSizeKb = nullptr,
     .moduleKind = nullptr,
     .lastPulsePeaks = nullptr,
     .setDcVoltages = DipDCSetVoltages,

@@ -43,6 +43,7 @@ const TestModeOperations VAR_MODE = {
     .remote = VarRemote,
     .run = VarRun,
     .runLogTopTab = VarRunLogTopTab,
+    .runLogSizeKb = nullptr,
     .moduleKind = nullptr,
     .lastPulsePeaks = nullptr,
     .setDcVoltages = nullptr,

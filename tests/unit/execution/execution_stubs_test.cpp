@@ -1,11 +1,11 @@
-// The execution layer's parts that are not built yet, as their callers meet them: PRINT on the panel. It
-// fails and leaves one line in the error log saying what was not done.
+// The execution layer as the panel's keys meet it: PRINT without a USB stick.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
 #include "controller/connect.h"
+#include "core/codes.h"
 #include "core/context.h"
 #include "execution/protocol.h"
 #include "execution/run.h"
@@ -26,13 +26,13 @@ class ExecutionStubs : public CoreRoot {
   }
 };
 
-TEST_F(ExecutionStubs, PrintCopiesNothingToUsbAndSaysSo) {
-  const std::string line = "] Protocol export to USB not built: nothing copied (CopyRunLogToUsb)\n";
+// PRINT copies the logs and the web folder to the stick; without one it shows "Copy failed!" and copies
+// nothing.
+TEST_F(ExecutionStubs, PrintWithoutAStickCopiesNothingAndSaysSo) {
   ASSERT_EQ(system("mkdir -p usb"), 0);
   EXPECT_EQ(MenuAction(&ctx, KEY_PRINT), 1);  // the key itself is taken
-  EXPECT_EQ(CountOf(ReadText("log/error"), line), 1) << ReadText("log/error");
+  EXPECT_EQ(ctx.screen.popup & 0xFF, POPUP_COPY_FAILED);
   EXPECT_EQ(CopyRunLogToUsb(&ctx), 0);
-  EXPECT_EQ(CountOf(ReadText("log/error"), line), 2);
   EXPECT_EQ(TakeCalls(), "") << "nothing copied";
   EXPECT_TRUE(std::filesystem::is_empty("usb"));
 }

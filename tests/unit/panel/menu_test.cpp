@@ -35,6 +35,8 @@ class MenuTest : public doubles::Fixture {
     // The menu machine is under test, not what EUT power shows: its pop-ups and LEDs stay away.
     savedPower = POWER_CALLS;
     POWER_CALLS = PowerCalls{};
+    // Nor the pop-ups of the USB export that PRINT starts (its own tests show them).
+    MENU_CALLS.copyRunLogToUsb = [](ControllerContext*) { return 0; };
   }
   void TearDown() override {
     POWER_CALLS = savedPower;

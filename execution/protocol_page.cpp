@@ -1,0 +1,422 @@
+// The test protocol page: owns the protocol switch (RunLogIsOn, TemporaryLogOff), the start time, the
+// head of the page, the shared coupling, ramp and EUT power sections, and the result that is inserted
+// where the mode's "Test Results :" heading stands before the page is closed and listed. Every text that
+// comes from outside (settings, bus peers) is escaped before it reaches the page.
+#include "execution/protocol_page.h"
+
+#include <cstring>
+
+#include "bus/basis.h"
+#include "bus/drivers/power.h"
+#include "bus/slaves.h"
+#include "core/format.h"
+#include "core/general.h"
+#include "core/html_primitives.h"
+#include "core/test_mode.h"
+#include "core/tools.h"
+#include "core/variable.h"
+#include "execution/html.h"
+#include "execution/protocol.h"
+
+int32_t TemporaryLogOff = 0;
+char RunStartTime[20] = "";
+
+namespace {
+
+// The page's line count must match the lines read back at the insertion of the result (198 characters
+// each): an escaped text is kept short enough that its line never wraps, and control bytes become blanks
+// so that it never spans lines.
+constexpr size_t PAGE_TEXT_SIZE = 100;
+
+void PageText(char (&out)[PAGE_TEXT_SIZE], const char* text) {
+  char plain[PAGE_TEXT_SIZE];
+  CopyText(plain, text != nullptr ? text : "");
+  for (char* p = plain; *p != '\0'; ++p)
+    if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7F) *p = ' ';
+  HtmlEscape(out, sizeof out, plain);
+}
+
+// One text line in the protocol's form: face arial, align left, size 2 unless given.
+void Line(char style, const char* text, const char* color = "black", int size = 2) {
+  HtmlTxt(style, size, color, "left", "arial", text);
+}
+// The same for a text from outside.
+void OutsideLine(char style, const char* text) {
+  char escaped[PAGE_TEXT_SIZE];
+  PageText(escaped, text);
+  Line(style, escaped);
+}
+
+void Table(const char* align = "center") { HtmlTabBegin(100, align, "top", 1, 1); }
+void Column(int width) { HtmlTabBeginColumn(width, "top"); }
+void TextColumn(int width, char style, const char* text, const char* color = "black", int size = 2) {
+  Column(width);
+  Line(style, text, color, size);
+  HtmlTabEndColumn();
+}
+
+const char* SettingText(int id) {
+  const Variable* v = GeneralGetVariable(id);
+  return v != nullptr ? VariableGetStrValue(v) : "";
+}
+
+// The module named in the identity table by the test mode, and whose serial number stands beside it.
+struct ModuleLabel {
+  const char* name;  // null: the EFT slave's info text
+  int family;
+};
+constexpr ModuleLabel MODULE_LABELS[] = {
+    {"", 0},                          // no test mode: empty lines
+    {nullptr, SLAVE_EFT},             // 1 EFT
+    {"EXT-NEB7200 E", SLAVE_ESD},     // 2 ESD
+    {"EXT-NEB7200 S", SLAVE_SURGE},   // 3 surge
+    {"EXT-NEB7200 D", SLAVE_DIP},     // 4 AC dips
+    {"EXT-NEB7200 D", SLAVE_DIP},     // 5 DC dips
+    {"EXT-NEB7200 V", SLAVE_VARIAC},  // 6 variation
+    {"EXT-NEB7200 V", SLAVE_VARIAC},  // 7 magnetic field
+    {"EXT-NEB7200 C", SLAVE_CM},      // 8 common mode
+};
+constexpr int TEST_MODE_AC_DIPS = 4;
+constexpr int TEST_MODE_VARIATION = 6;
+constexpr int TEST_MODE_CM = 8;
+constexpr int CM_MODULE_SHORT = 2;  // moduleKind: the external short-disturbance unit
+
+void IdentityTable(const ControllerContext* ctx) {
+  int mode = ctx->testMode >= 1 && ctx->testMode <= TEST_MODE_COUNT ? ctx->testMode : 0;
+  ModuleLabel module = MODULE_LABELS[mode];
+  char label[80] = "";
+  char serial[16] = "";
+  const char* name = module.name != nullptr ? module.name : SlaveGetInfo(SLAVE_EFT);
+  if (mode == TEST_MODE_CM) {
+    const TestModeOperations* owner = TestModeWith(&TestModeOperations::moduleKind);
+    if (owner != nullptr && owner->moduleKind() == CM_MODULE_SHORT) {
+      Format(label, sizeof label, "%s%s", name, "-SHORT:");
+      module.family = SLAVE_CSHORT;
+    }
+  }
+  if (mode != 0 && label[0] == '\0') Format(label, sizeof label, "%s:", name);
+  if (mode != 0) Format(serial, sizeof serial, "%d", SlaveGetSn(module.family));
+  char second[40] = "";
+  char secondValue[16] = "";
+  if (mode == TEST_MODE_AC_DIPS && (BasisModuleLastState.stateWord & 1u)) {
+    Format(second, sizeof second, "%s:", "EXT-NEB7200 V");
+    Format(secondValue, sizeof secondValue, "%d", SlaveGetSn(SLAVE_VARIAC));
+  } else if (mode == TEST_MODE_VARIATION) {
+    Format(second, sizeof second, "%s:", "EXT-NEB7200 D");
+    Format(secondValue, sizeof secondValue, "%d", SlaveGetSn(SLAVE_DIP));
+  }
+
+  Table();
+  HtmlTabBeginLine();
+  Column(25);
+  Line('I', "Device :");
+  Line('I', "Serial Number :");
+  Line('I', "Packet version :");
+  OutsideLine('I', label);  // the EFT slave's info text comes from the module
+  Line('I', second);
+  HtmlTabEndColumn();
+  Column(25);
+  Line('B', "NEB7200");
+  OutsideLine('B', SERIALNB);
+  OutsideLine('B', PACKET_VERSION);
+  Line('B', serial);
+  Line('B', secondValue);
+  HtmlTabEndColumn();
+  Column(25);
+  Line('I', "Description :");
+  Line('I', "Serial Number :");
+  Line('I', "Comments :");
+  HtmlTabEndColumn();
+  Column(25);
+  OutsideLine('B', SettingText(SETTING_EUT_DESCRIPTION));
+  OutsideLine('B', SettingText(SETTING_EUT_SERIAL));
+  OutsideLine('B', SettingText(SETTING_COMMENTS));
+  HtmlTabEndColumn();
+  HtmlTabEndLine();
+  HtmlTabEnd();
+}
+
+constexpr int TEST_MODE_ESD = 2;
+
+void EnvironmentTable(const ControllerContext* ctx) {
+  const bool temperatureOk = ctx->temperature >= -99 && ctx->temperature <= 999;
+  const bool humidityOk = ctx->humidity >= 0 && ctx->humidity <= 999;
+  const bool pressureOk = ctx->pressure != 0 && ctx->pressure <= 3000;
+  char text[24];
+  Table();
+  HtmlTabBeginLine();
+  TextColumn(25, 'I', "Temperature :");
+  if (temperatureOk) {
+    Format(text, sizeof text, "%d\xB0", ctx->temperature);
+  } else {
+    CopyText(text, "--\xB0");
+  }
+  TextColumn(25, 'B', text);
+  TextColumn(25, 'I', "Relative Humidity :");
+  if (humidityOk) {
+    Format(text, sizeof text, "%d%%", ctx->humidity);
+  } else {
+    CopyText(text, "--%");
+  }
+  TextColumn(25, 'B', text);
+  HtmlTabEndLine();
+  HtmlTabBeginLine();
+  if (!pressureOk) {
+    TextColumn(25, 'B', "Only for information:", "blue");
+    TextColumn(25, 'B', "Internal measurements.", "blue");
+  } else {
+    TextColumn(25, 'I', "Pressure :");
+    Format(text, sizeof text, "%dhPa", ctx->pressure);
+    TextColumn(25, 'B', text);
+  }
+  TextColumn(25, 'I', "");
+  TextColumn(25, 'B', "");
+  HtmlTabEndLine();
+
+  if (temperatureOk && humidityOk && pressureOk) {
+    const char* findings[4] = {};
+    int n = 0;
+    const int t = ctx->temperature;
+    const int h = ctx->humidity;
+    const int p = ctx->pressure;
+    if (ctx->testMode == TEST_MODE_ESD) {
+      if (t < 15) findings[n++] = "Temperature < 15\xB0!";
+      if (t > 35) findings[n++] = "Temperature > 35\xB0!";
+      if (h < 30) findings[n++] = "Relative Humidity < 30%!";
+      if (h > 60) findings[n++] = "Relative Humidity > 60%!";
+      if (p < 860) findings[n++] = "Pressure < 860hPa!";
+      if (p > 1060) findings[n++] = "Pressure > 1060hPa!";
+    } else {
+      if (t > 80) findings[n++] = "Temperature > 80\xB0!";
+      if (h > 80) findings[n++] = "Relative Humidity > 80%!";
+    }
+    HtmlTabBeginLine();
+    for (int i = 0; i < n; ++i) {
+      char escaped[40];  // "<" of the findings is text, never a tag
+      HtmlEscape(escaped, sizeof escaped, findings[i]);
+      TextColumn(25, 'B', escaped, "red");
+    }
+    if (ctx->testMode == TEST_MODE_ESD && n > 0) TextColumn(25, 'B', "Not correspond to IEC 61000-4-2!", "red");
+    for (int i = n; i < 4; ++i) TextColumn(25, 'B', "");
+    HtmlTabEndLine();
+  }
+  HtmlTabEnd();
+}
+
+struct RampText {
+  const char* name;
+  const char* unit;
+  const char* countLabel;  // null: no step-count line
+};
+// By RampKind; the burst duration's step count has no name of its own (the line reads ": n").
+constexpr RampText RAMP_TEXTS[] = {
+    {"No ramp", "", nullptr},           {"Syncro deg", "\xB0", "Step pulses"}, {"Spike Freq.", "kHz", "Spike per Burst"},
+    {"Burst dur.", "ms", ""},           {"Duration", "", "Step DIPs"},          {"DIP Begin", "\xB0", "Step DIPs"},
+    {"DIP End", "\xB0", "Step DIPs"},   {"V-Peak", "V", "Step pulses"},         {"polarity", "", nullptr},
+    {"Level", "%", "Step DIPs"},
+};
+
+// A ramp value with its unit; spike frequencies are tenths printed with one decimal.
+void RampValue(char* out, size_t size, const char* label, int32_t value, const RampRecord* ramp, const char* unit) {
+  if (ramp->kind == RAMP_SPIKE_FREQUENCY) {
+    Format(out, size, "%s : %d.%1d%s", label, value / 10, (value < 0 ? -value : value) % 10, unit);
+  } else {
+    Format(out, size, "%s : %d%s", label, value, unit);
+  }
+}
+
+void PowerInput(char* out, size_t size, const char* label, int32_t voltage, int32_t frequency) {
+  char value[32];
+  if (frequency == 9999) {
+    Format(value, sizeof value, "%3dV  --Hz", voltage);
+  } else {
+    Format(value, sizeof value, "%3dV %3dHz", voltage, frequency);
+  }
+  Format(out, size, "%s : %s", label, value);
+}
+
+}  // namespace
+
+int RunLogIsOn() {
+  const Variable* v = GeneralGetVariable(SETTING_PROTOCOLS_ON);
+  if (v == nullptr || TemporaryLogOff != 0) return 0;
+  return VariableGetPositionInList(v, nullptr) == 1 ? 1 : 0;
+}
+
+int RunLogHead(ControllerContext* ctx) {
+  if (!RunLogIsOn() || ctx == nullptr) return 0;
+  ToolsDeleteFile(PROTOCOL_PAGE);
+  char date[16];
+  Format(date, sizeof date, "%02d-%02d-%04d", RTC_VALUES[RTC_DAY] % 100, RTC_VALUES[RTC_MONTH] % 100,
+         2000 + RTC_VALUES[RTC_YEAR] % 100);
+  Format(RunStartTime, sizeof RunStartTime, "%02d:%02d:%02d", RTC_VALUES[RTC_HOUR] % 100,
+         RTC_VALUES[RTC_MINUTE] % 100, RTC_VALUES[RTC_SECOND] % 100);
+  HtmlOpen();
+  HtmlBegin(0);
+  HtmlSimpleTxt("<meta http-equiv=\"Window-target\" content=\"_top\"> ");
+  HtmlBegin(1);
+
+  Table("left");
+  HtmlTabBeginLine();
+  Column(25);
+  Line('I', "Test Company :");
+  Line('I', "Test Operator:");
+  Line('I', "Date :");
+  HtmlTabEndColumn();
+  Column(25);
+  OutsideLine('B', SettingText(SETTING_COMPANY));
+  OutsideLine('B', SettingText(SETTING_OPERATOR));
+  Line('B', date);
+  HtmlTabEndColumn();
+  Column(50);
+  char logo[128];
+  if (ToolsGetPath("ext/www/logos/companylogo.bmp", PATH_RELATIVE, logo, sizeof logo, "ext/www/protocols/") == nullptr)
+    CopyText(logo, "../logos/companylogo.bmp");
+  HtmlImg(0, 60, logo, "right", 0);
+  HtmlTabEndColumn();
+  HtmlTabEndLine();
+  HtmlTabEnd();
+  for (int i = 0; i < 4; ++i) HtmlSpaceLine();
+  HtmlLine(100, 5);
+
+  Table();
+  TextColumn(50, 'U', "Generator Information :");
+  TextColumn(50, 'U', "EUT Information :");
+  HtmlTabEnd();
+  HtmlSpaceLine();
+
+  IdentityTable(ctx);
+  HtmlLine(100, 5);
+  Line('U', "Environment :");
+  HtmlSpaceLine();
+  EnvironmentTable(ctx);
+  HtmlLine(100, 5);
+  HtmlEnd(1);
+  // The sections and rows that follow are the page's body: the result's "</BODY>" then closes an open
+  // element, and every flush leaves a well-formed page.
+  HtmlBegin(2);
+  return 1;
+}
+
+int RunLogParametersCoupling(const CouplingList* list) {
+  if (!RunLogIsOn()) return 0;
+  char name[COUPLING_MODE_NAME_SIZE] = "";
+  if (list != nullptr) CouplingGetMode(list, name, sizeof name, nullptr);
+  char text[40];
+  Format(text, sizeof text, "Coupling : %s", name);
+  Table();
+  HtmlTabBeginLine();
+  TextColumn(50, 0, text);
+  TextColumn(50, 0, "");
+  HtmlTabEndLine();
+  HtmlTabEnd();
+  HtmlLine(100, 1);
+  return 1;
+}
+
+int RunLogParametersRamp(const RampRecord* ramp) {
+  if (!RunLogIsOn()) return 0;
+  RampRecord none{};
+  if (ramp == nullptr) ramp = &none;
+  const bool known = ramp->kind >= 0 && ramp->kind < static_cast<int32_t>(std::size(RAMP_TEXTS));
+  const RampText& t = RAMP_TEXTS[known ? ramp->kind : RAMP_NONE];
+  const int32_t kind = known ? ramp->kind : RAMP_NONE;
+  char text[64];
+  Table();
+  HtmlTabBeginLine();
+  Column(50);
+  Format(text, sizeof text, "Ramp kind : %s", t.name);
+  Line(0, text);
+  const bool valued = kind != RAMP_NONE && kind != RAMP_POLARITY;
+  if (valued) {
+    RampValue(text, sizeof text, "Ramp start", ramp->start, ramp, t.unit);
+    Line(0, text);
+    RampValue(text, sizeof text, "Ramp stop", ramp->stop, ramp, t.unit);
+    Line(0, text);
+  }
+  HtmlTabEndColumn();
+  Column(50);
+  if (valued && ramp->count == 0) {
+    Format(text, sizeof text, "Ramp time : %ds", ramp->step);
+    Line(0, text);
+  } else if (valued) {
+    RampValue(text, sizeof text, "Ramp step", ramp->step, ramp, t.unit);
+    Line(0, text);
+    Format(text, sizeof text, "%s: %d", t.countLabel, ramp->count);
+    Line(0, text);
+  } else if (kind == RAMP_POLARITY) {
+    Format(text, sizeof text, "Step pulses : %d", ramp->count);
+    Line(0, text);
+  } else {
+    Line(0, "");
+  }
+  HtmlTabEndColumn();
+  HtmlTabEndLine();
+  HtmlTabEnd();
+  HtmlLine(100, 1);
+  return 1;
+}
+
+int RunLogParametersPower() {
+  if (!RunLogIsOn()) return 0;
+  char text[64];
+  Table();
+  HtmlTabBeginLine();
+  Column(50);
+  PowerInput(text, sizeof text, "Pwr1", POWER.input1Voltage, POWER.input1Frequency);
+  Line(0, text);
+  PowerInput(text, sizeof text, "Pwr2", POWER.input2Voltage, POWER.input2Frequency);
+  Line(0, text);
+  Format(text, sizeof text, "Current Limit: %dA", POWER.currentLimit);
+  Line(0, text);
+  HtmlTabEndColumn();
+  Column(50);
+  if (SlaveIsConnected(SLAVE_DIP)) {
+    Format(text, sizeof text, "PowerON syncro : %d\xB0", POWER.onAngle);
+    Line(0, text);
+    Format(text, sizeof text, "PowerOFF syncro: %d\xB0", POWER.offAngle);
+    Line(0, text);
+  }
+  HtmlTabEndColumn();
+  HtmlTabEndLine();
+  HtmlTabEnd();
+  return 1;
+}
+
+int RunLogResult(ControllerContext* ctx, int32_t endCode) {
+  if (!RunLogIsOn()) return 0;
+  char stop[20];
+  Format(stop, sizeof stop, "%02d:%02d:%02d", RTC_VALUES[RTC_HOUR] % 100, RTC_VALUES[RTC_MINUTE] % 100,
+         RTC_VALUES[RTC_SECOND] % 100);
+  const char* word = "-";
+  const char* color = "red";
+  switch (endCode & 0xFF) {
+    case POPUP_TEST_COMPLETED: word = "Test Completed"; color = "green"; break;
+    case POPUP_TEST_ABORTED: word = "Test Aborted"; break;
+    case POPUP_EUT_FAILED: word = "Test FAILED"; break;
+    case POPUP_MALFUNCTION: word = "Test Malfunction"; break;
+    default: break;
+  }
+  HtmlTabEnd();
+  HtmlInsertBegin(HTML_RESULT_LINE, PROTOCOL_PAGE);
+  Table();
+  HtmlTabBeginLine();
+  TextColumn(25, 'I', "Start time :");
+  TextColumn(25, 0, RunStartTime);
+  TextColumn(25, 'I', "Stop time :");
+  TextColumn(25, 0, stop);
+  HtmlTabEndLine();
+  HtmlTabBeginLine();
+  TextColumn(25, 'U', "Test Results :");
+  TextColumn(25, 'B', word, color, 4);
+  TextColumn(25, 'I', "");
+  TextColumn(25, 0, "");
+  HtmlTabEndLine();
+  HtmlTabEnd();
+  HtmlInsertEnd(1, PROTOCOL_PAGE);
+  HtmlEnd(2);
+  HtmlEnd(0);
+  HtmlClose(PROTOCOL_PAGE);
+  RunLogList(ctx, 1);
+  return 1;
+}
