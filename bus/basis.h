@@ -15,6 +15,9 @@ struct BasisStatus {
 };
 using BasisModuleStatus = BasisStatus;
 
+// Bit of the I/O word that reports the emergency stop pressed.
+constexpr uint32_t BASIS_IO_EMERGENCY_STOP = 0x2u;
+
 extern BasisStatus BasisModuleLastState;
 
 enum BasisMeasurementIndex {

@@ -48,6 +48,7 @@ void ControllerConnectLayers() {
   POWER_CALLS.setLed = InterfaceSetLed;
   POWER_CALLS.getLed = InterfaceGetLed;
   POWER_CALLS.sendLeds = PowerSendLeds;
+  OPERATOR_WAIT_STEPS.emergencyStop = PowerEmergencyStopWatch;
   OPERATOR_WAIT_STEPS.supervision = PowerSupervision;
   OPERATOR_WAIT_STEPS.emergencyStop = RunEmergencyStopWatch;
 }

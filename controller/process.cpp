@@ -132,7 +132,7 @@ void BasisStep(ControllerContext* ctx) {
   // A fresh record each pass: a silent module leaves no state of an earlier reply to act on again.
   BasisModuleStatus status{};
   BasisModuleAskStatus(&status);
-  if (status.ioWord & 0x2u) {
+  if (status.ioWord & BASIS_IO_EMERGENCY_STOP) {
     RunEmergencyProcess(ctx);
     RebuildMenu(ctx);
   } else if (status.stateWord & 0x30u) {

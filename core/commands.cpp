@@ -321,9 +321,8 @@ const RemoteCommandEntry REMOTE_COMMANDS[] = {
      .today = "refused with `3`: the coupling I/O module is not driven yet"},
     {.mnemonic = "PON", .code = 0x960A,
      .argument = "the EUT power input: `0` off, `1` input 1, `2` input 2, `241` or `242` toggles input 1 or 2; "
-                 "any other is refused with `3`",
-     .answer = "the active EUT power input: `1`, `2`, or `0` when off",
-     .today = "switching on is refused with `3`: EUT power switching is not built yet"},
+                 "any other is refused with `3`, as is switching on an input whose checks refuse it",
+     .answer = "the active EUT power input: `1`, `2`, or `0` when off"},
     {.mnemonic = "PSV", .code = 0x960B,
      .argument = "the variac's output voltage (V, a whole number), lowered to the variac's input voltage when "
                  "above it; anything else is refused with `3`",

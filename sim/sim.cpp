@@ -79,6 +79,7 @@ struct Sim::State {
   mutable std::mutex mu;
   mutable std::condition_variable cv;
   std::string root;
+  std::string stateText;  // what sim/state.txt holds
   Devices dev;
   Pty bus, remote, pc;
   LineSettings strayLine;  // the bus port's line settings when its last bytes were read
@@ -154,7 +155,9 @@ struct Sim::State {
     Changed();
   }
 
-  // sim/state.txt: which devices are plugged, their identity and faults, for a person at a shell.
+  // sim/state.txt: which devices are plugged, their identity and faults, for a person at a shell. Written
+  // only when it changed, so that it can follow every exchange (the EUT's power comes with the basis
+  // module's answers).
   void WriteState() {
     std::string text;
     for (const auto& d : dev.All()) {
@@ -168,6 +171,8 @@ struct Sim::State {
       text += "\n";
     }
     for (const Device* d : dev.Registered()) text += d->Describe();
+    if (text == stateText) return;
+    stateText = text;
     WriteFileAtomic(root + "/sim/state.txt", text);
   }
 
@@ -458,6 +463,7 @@ struct Sim::State {
     if (fk == FAULT_STRAY && r.kind != Reply::NONE) bytes += std::string(static_cast<size_t>(d->faultArg), '\x55');
     if (fk != FAULT_NONE) log += std::string(" (fault ") + FAULT_NAMES[fk] + ")";
     Send(bytes, log, delay);
+    WriteState();  // after the answer, which must not wait for a file
     Changed();
   }
 

@@ -707,6 +707,13 @@ int PowerSupervision(ControllerContext* ctx) {
   return wasOn && POWER.activeInput == 0 ? 0 : 1;
 }
 
+int PowerEmergencyStopWatch(ControllerContext*) {
+  BasisStatus status{};
+  if (!BasisModuleAskStatus(&status) || !(status.ioWord & BASIS_IO_EMERGENCY_STOP)) return 1;
+  PowerOffAll();
+  return 0;
+}
+
 int PowerAutoStopBegin() {
   if (POWER.automaticPower != 1 || POWER.autoStopDeadline != 0 || POWER.activeInput == 0) return 1;
   if (POWER.minutesAfter > 0) POWER.autoStopDeadline = DeadlineIn(POWER.minutesAfter);

@@ -121,6 +121,10 @@ int PowerPolling(ControllerContext* ctx);
 // The supervision without the automatic stop: the step an operator wait keeps running. 0 when it
 // switched EUT power off (the wait then ends).
 int PowerSupervision(ControllerContext* ctx);
+// The emergency-stop watch the same wait keeps running: asks the basis module's status, and when the
+// emergency stop is pressed switches EUT power off and answers 0 (the wait ends). The emergency process
+// itself is the main loop's, which reads the same status in its next pass.
+int PowerEmergencyStopWatch(ControllerContext* ctx);
 int PowerAutoStopBegin();
 int PowerAutoStopPolling(ControllerContext* ctx);
 // EUT power off, STOP to the source and a wait until its output is off; 1 when it reports off.

@@ -2,7 +2,8 @@
 // simulator's null-modem cable. "E?" after good and bad commands, the answer's terminator bytes, remote
 // mode on and off with the panel keys it locks, line settings taken from the saved settings and matched
 // by the PC, a table of lines whose answers and results must be what the generated command reference says,
-// and a stream of random lines that must leave the controller running and answering.
+// EUT power switched by the panel's power keys and by the PC, and a stream of random lines that must leave
+// the controller running and answering.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -280,6 +281,54 @@ TEST_F(RemoteLine, RemoteModeLocksThePanelKeysUntilRun) {
   ASSERT_TRUE(pc.Send("GTL"));
   EXPECT_EQ(pc.LastResult(), "0");
   ASSERT_TRUE(WaitFor([&] { return PanelTitle() == menu1; }, seconds(10))) << unit.Panel();
+  ExpectAlive();
+  unit.Stop();
+}
+
+// The simulated EUT follows the power keys on the panel (local mode) and "PON" from the PC (remote mode):
+// the input the basis module connects, as sim/state.txt shows it, the PWR LEDs and "PON?".
+TEST_F(RemoteLine, PowerKeysAndPonSwitchTheEut) {
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return PanelTitle().rfind(" Test", 0) == 0; }, seconds(30))) << unit.Panel();
+  auto eut = [&](int input) {
+    const std::string line = input ? "eut power=on input=" + std::to_string(input) : "eut power=off input=0";
+    return WaitFor([&] { return ReadFile(unit.At("sim/state.txt")).find(line) != std::string::npos; }, seconds(10));
+  };
+  auto leds = [&] {
+    auto lines = ReadLines(unit.At("sim/panel.txt"));
+    return lines.size() >= 9 && lines[8].size() >= 9 ? lines[8].substr(5, 1) + lines[8].substr(8, 1) : std::string();
+  };
+  ASSERT_TRUE(eut(0)) << ReadFile(unit.At("sim/state.txt"));
+  struct Case {
+    const char* key;  // a panel key (name, code), or null for the PC's line
+    int code;
+    const char* line;
+    int input;  // what feeds the EUT afterwards
+  } cases[] = {
+      {"PWR1", 13, nullptr, 1},   {"PWR2", 14, nullptr, 2},  {"PWR2", 14, nullptr, 0},
+      {nullptr, 0, "REN", 0},     {nullptr, 0, "PON 1", 1},  {nullptr, 0, "PON 2", 2},
+      {nullptr, 0, "PON 241", 1}, {nullptr, 0, "PON 241", 0}, {nullptr, 0, "PON 242", 2},
+      {nullptr, 0, "PON 242", 0}, {nullptr, 0, "PON 2", 2},  {nullptr, 0, "PON 0", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key ? c.key : c.line);
+    if (c.key) {
+      ASSERT_TRUE(PressKey(c.key, c.code)) << unit.BusLog();
+    } else {
+      ASSERT_TRUE(pc.Send(c.line));
+      EXPECT_EQ(pc.LastResult(), "0");
+    }
+    EXPECT_TRUE(eut(c.input)) << ReadFile(unit.At("sim/state.txt"));
+    EXPECT_TRUE(WaitFor([&] { return leds() == std::string(c.input == 1 ? "10" : c.input == 2 ? "01" : "00"); },
+                        seconds(10)))
+        << leds();
+    if (!c.key) {
+      std::string answer;
+      ASSERT_TRUE(pc.Ask("PON?", &answer));
+      EXPECT_EQ(answer, std::to_string(c.input));
+    }
+  }
+  EXPECT_EQ(unit.Violations(), "");
   ExpectAlive();
   unit.Stop();
 }

@@ -1,13 +1,17 @@
 // EUT power, the VS7 source and the coupling I/O module against the instrument simulator: what the
 // switching sends in which order and what it leaves in the record and on the LEDs, the supervision's
-// findings, the source's exchanges and the coupling I/O commands with the port speed around them.
+// findings, the source's exchanges and the coupling I/O commands with the port speed around them; the
+// automatic start before a test with its waiting screen on the simulated panel, and the automatic stop
+// after it, on a clock the tests let whole minutes pass on.
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,12 +20,18 @@
 #include "bus/drivers/modules.h"
 #include "bus/drivers/power.h"
 #include "bus/slaves.h"
+#include "controller/connect.h"
 #include "core/codes.h"
 #include "core/general.h"
 #include "core/serial.h"
 #include "core/variable.h"
 #include "general/rules.h"
+#include "panel/interface.h"
+#include "panel/menu.h"
+#include "panel/power.h"
+#include "panel/wait.h"
 #include "platform/platform.h"
+#include "remote/dispatch.h"
 #include "sim/sim.h"
 #include "tests/support/scratch.h"
 #include "tests/unit/bus_log.h"
@@ -400,6 +410,226 @@ TEST_F(PowerAgainstSim, CouplingIoCommandsAt9600BaudAndThePortBackAt115200) {
   WRITTEN.clear();
   PowerSetPFS(0x12, 0);
   EXPECT_TRUE(WRITTEN.empty());
+  EXPECT_EQ(sim_.ViolationCount(), 0) << sim_.BusLog();
+}
+
+
+// Ticks of the process clock in a minute.
+constexpr uint32_t MINUTE = 6000;
+
+int SHUTDOWNS = 0;
+int CountShutdown(ControllerContext*) { return ++SHUTDOWNS, 1; }
+int NoWebRequest(char*, int) { return 0; }
+int WebMirror(const char*) { return 1; }
+
+// The automatic start and stop: the layers wired as the controller wires them, the front panel on the
+// simulated bus (its keys and display), the web mirror quiet, and automatic power on with input 1 on mains.
+class PowerAutoAgainstSim : public PowerAgainstSim {
+ protected:
+  void SetUp() override {
+    PowerAgainstSim::SetUp();
+    if (HasFatalFailure()) return;
+    savedInterface_ = INTERFACE_CALLS;
+    savedMenu_ = MENU_CALLS;
+    savedRemote_ = REMOTE_CALLS;
+    savedSteps_ = OPERATOR_WAIT_STEPS;
+    const PowerCalls doubles = POWER_CALLS;
+    ControllerConnectLayers();
+    POWER_CALLS = doubles;
+    MENU_CALLS.stopAllSlaves = CountShutdown;
+    INTERFACE_CALLS.webGet = NoWebRequest;
+    INTERFACE_CALLS.webSend = WebMirror;
+    SlavesInternValues.slaves[SLAVE_FRONT].address = 0x40;
+    InitLanguage(1);
+    INTERFACE_STR = InterfaceStruct{};
+    InterfaceSetLed(LED_COUNT, '0');
+    // A clock already taken: the first clock of a panel status would set the system clock.
+    const int32_t clock[6] = {1, 1, 11, 0, 0, 0};
+    for (int i = 0; i < 6; ++i) RTC_VALUES[i] = clock[i];
+    SHUTDOWNS = 0;
+    Setting(SETTING_POWER1_SOURCE, "Main");
+    Setting(SETTING_POWER_AUTO, "on");
+    ASSERT_TRUE(sim_.Command("set basis in1v 230") && sim_.Command("set basis in1f 50"));
+  }
+  void TearDown() override {
+    if (starter_.joinable()) starter_.join();
+    INTERFACE_CALLS = savedInterface_;
+    MENU_CALLS = savedMenu_;
+    REMOTE_CALLS = savedRemote_;
+    OPERATOR_WAIT_STEPS = savedSteps_;
+    PowerAgainstSim::TearDown();
+  }
+  // The power record with these minutes before and after a test.
+  void Minutes(const char* before, const char* after) {
+    Setting(SETTING_POWER_BEFORE, before);
+    Setting(SETTING_POWER_AFTER, after);
+    Init(false);
+  }
+  // PowerAutoStart in a thread of its own, as a test's start runs it; its result once it has returned.
+  static constexpr int RUNNING = -100;
+  void StartInBackground() {
+    result_ = RUNNING;
+    starter_ = std::thread([this] { result_ = PowerAutoStart(&ctx_); });
+  }
+  bool Returned(int timeoutMs = 10000) {
+    return sim_.WaitFor([&] { return result_ != RUNNING; }, timeoutMs) && (starter_.join(), true);
+  }
+  bool PanelShows(int line, const std::string& text, int timeoutMs = 5000) {
+    return sim_.WaitFor([&] { return sim_.PanelLine(line).find(text) != std::string::npos; }, timeoutMs);
+  }
+  std::string Panel() const {
+    std::string text;
+    for (const auto& l : sim_.PanelLines()) text += l + "\n";
+    return text;
+  }
+  // The connection character of the last "W" the basis module got: the input that feeds the EUT.
+  char EutInput() const {
+    const std::string w = sim_.LastSend("basis", 'W');
+    return w.size() > 2 ? w[2] : '?';
+  }
+
+  ControllerContext ctx_{};
+  std::atomic<int> result_{RUNNING};
+  std::thread starter_;
+  InterfaceCalls savedInterface_{};
+  MenuCalls savedMenu_{};
+  RemoteCalls savedRemote_{};
+  OperatorWaitSteps savedSteps_{};
+};
+
+TEST_F(PowerAutoAgainstSim, TheWaitCountsTheMinutesDownAndEndsWhenTheyHavePassed) {
+  Minutes("2", "0");
+  StartInBackground();
+  ASSERT_TRUE(PanelShows(2, "Please wait  2min before start")) << Panel();
+  EXPECT_EQ(EutInput(), '1');
+  ASSERT_TRUE(PanelShows(4, "Remaining time :  2min")) << Panel();
+  EXPECT_TRUE(PanelShows(6, std::string(38, '-'))) << Panel();
+  // A minute later: one minute left, half the bar; the wait goes on.
+  PlatformTicksAdvance(MINUTE);
+  ASSERT_TRUE(PanelShows(4, "Remaining time :  1min")) << Panel();
+  EXPECT_TRUE(PanelShows(6, std::string(19, '#') + std::string(19, '-'))) << Panel();
+  EXPECT_EQ(result_, RUNNING);
+  PlatformTicksAdvance(MINUTE);
+  ASSERT_TRUE(Returned());
+  EXPECT_EQ(result_, 1);
+  EXPECT_EQ(POWER.activeInput, 1);
+  EXPECT_EQ(POWER.autoStopDeadline, 0);  // the test starts: nothing switches EUT power off
+  EXPECT_EQ(EutInput(), '1');
+  EXPECT_EQ(sim_.ViolationCount(), 0) << sim_.BusLog();
+}
+
+// What ends the wait before its minutes have passed, and what it leaves.
+TEST_F(PowerAutoAgainstSim, WhatEndsTheWaitEarly) {
+  struct Case {
+    const char* what;
+    Lines sim;  // control lines once the wait runs
+    int result;
+    int active;       // the input that feeds the EUT afterwards
+    bool armed;       // the deadline still armed
+    int shutdowns;
+    std::vector<int> popups;
+  } cases[] = {
+      {"F6 starts the test at once", {"key F6"}, 1, 1, false, 0, {}},
+      {"RUN starts the test at once", {"key RUN"}, 1, 1, false, 0, {}},
+      {"F1 aborts; the deadline stays armed", {"key F1"}, 0, 1, true, 0, {}},
+      {"PWR1 switches input 1 off and the wait goes on", {"key PWR1", "key F6"}, 1, 0, false, 0, {}},
+      {"PWR2 switches to input 2 and the wait goes on", {"key PWR2", "key F6"}, 1, 2, false, 0, {}},
+      {"the emergency stop switches EUT power off", {"fault basis estop 1"}, 0, 0, true, 0, {}},
+      {"the shutdown key shuts the unit down", {"key SHUTDOWN"}, 0, 1, true, 1, {}},
+      {"the supervision keeps running: an overcurrent", {"fault basis overcurrent 1"}, 0, 0, true, 0,
+       {POPUP_EUT_OVERCURRENT}},
+  };
+  Setting(SETTING_POWER2_SOURCE, "Main");
+  ASSERT_TRUE(sim_.Command("set basis in2v 230") && sim_.Command("set basis in2f 50"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Minutes("5", "0");
+    POPUPS.clear();
+    SHUTDOWNS = 0;
+    StartInBackground();
+    ASSERT_TRUE(PanelShows(4, "Remaining time :  5min")) << Panel();
+    for (const auto& line : c.sim) ASSERT_TRUE(sim_.Command(line)) << line;
+    ASSERT_TRUE(Returned());
+    EXPECT_EQ(result_, c.result);
+    EXPECT_EQ(POWER.activeInput, c.active);
+    EXPECT_EQ(EutInput(), '0' + c.active);
+    EXPECT_EQ(POWER.autoStopDeadline != 0, c.armed);
+    EXPECT_EQ(SHUTDOWNS, c.shutdowns);
+    EXPECT_EQ(POPUPS, c.popups);
+    ASSERT_TRUE(sim_.Command("fault basis estop 0") && sim_.Command("fault basis overcurrent 0"));
+    PowerSet(nullptr, POWER_OFF);
+  }
+  EXPECT_EQ(sim_.ViolationCount(), 0) << sim_.BusLog();
+}
+
+TEST_F(PowerAutoAgainstSim, StartWithoutAWait) {
+  struct Case {
+    const char* what;
+    const char* automatic;
+    const char* before;
+    const char* source1;
+    int result;
+    int active;
+    int topMessage;
+  } cases[] = {
+      {"automatic power off", "off", "5", "Main", 1, 0, TOP_NONE},
+      {"no minutes before", "on", "0", "Main", 1, 1, TOP_NONE},
+      {"input 1 refused", "on", "5", "No", 0, 0, TOP_POWER_INPUT_FAULT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Setting(SETTING_POWER_AUTO, c.automatic);
+    Setting(SETTING_POWER1_SOURCE, c.source1);
+    Minutes(c.before, "0");
+    ControllerContext ctx{};
+    EXPECT_EQ(PowerAutoStart(&ctx), c.result);
+    EXPECT_EQ(POWER.activeInput, c.active);
+    EXPECT_EQ(POWER.autoStopDeadline, 0);
+    EXPECT_EQ(ctx.screen.topMessage, c.topMessage);
+    PowerSet(nullptr, POWER_OFF);
+  }
+}
+
+// The automatic stop after a test: EUT power goes off the minutes after it, by the supervision, and not
+// before; never when automatic power is off or EUT power went off in between.
+TEST_F(PowerAutoAgainstSim, AutomaticStopAfterTheMinutes) {
+  struct Case {
+    const char* what;
+    const char* automatic;
+    const char* after;
+    bool offBetween;   // EUT power off and on again before the minutes have passed
+    int activeAtOnce;  // after PowerAutoStopBegin
+    int activeBefore;  // a second before the minutes have passed
+    int activeAfter;   // a second after
+  } cases[] = {
+      {"5 minutes", "on", "5", false, 1, 1, 0},
+      {"no minutes: off at once", "on", "0", false, 0, 0, 0},
+      {"automatic power off", "off", "5", false, 1, 1, 1},
+      {"EUT power off and on again in between", "on", "5", true, 1, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Setting(SETTING_POWER_AUTO, c.automatic);
+    Minutes("0", c.after);
+    ControllerContext ctx{};
+    ASSERT_EQ(PowerSet(nullptr, POWER_INPUT1), 1);
+    EXPECT_EQ(PowerAutoStopBegin(), 1);
+    PowerPolling(&ctx);
+    EXPECT_EQ(POWER.activeInput, c.activeAtOnce);
+    if (c.offBetween) {
+      ASSERT_EQ(PowerSet(nullptr, POWER_OFF), 1);
+      PowerPolling(&ctx);
+      ASSERT_EQ(PowerSet(nullptr, POWER_INPUT1), 1);
+    }
+    PlatformTicksAdvance(5 * MINUTE - 100);
+    PowerPolling(&ctx);
+    EXPECT_EQ(POWER.activeInput, c.activeBefore);
+    PlatformTicksAdvance(200);
+    PowerPolling(&ctx);
+    EXPECT_EQ(POWER.activeInput, c.activeAfter);
+    EXPECT_EQ(EutInput(), '0' + c.activeAfter);
+    PowerSet(nullptr, POWER_OFF);
+  }
   EXPECT_EQ(sim_.ViolationCount(), 0) << sim_.BusLog();
 }
 
