@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
-neb_install_deps g++-arm-linux-gnueabihf chromium
+neb_install_deps g++-arm-linux-gnueabihf chromium python3-pyftpdlib
 
 jobs=$(nproc)
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNEB_SANITIZE=ON -DNEB_WERROR=ON >/dev/null

@@ -1,6 +1,6 @@
 // The spine of the controller: the start-up sequence InitNEBM7200, one pass of the polling main loop with
-// its four deadlines, the orderly stop EndNEBM7200 and the self-update entry, plus the identity and clock
-// globals of the unit.
+// its four deadlines, the orderly stop EndNEBM7200 and the self-update CopyNEBM7200 (fetched by FTP or
+// from the USB stick, installed only when its digest matches), plus the identity and clock globals.
 #include "controller/process.h"
 
 #include "controller/connect.h"
@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "general/report.h"
 #include "bus/slaves.h"
 #include "bus/firmware/upload.h"
+#include "core/digest.h"
 #include "core/fault_log.h"
 #include "core/format.h"
 #include "core/general.h"
@@ -95,12 +97,7 @@ void StartWebServer() {
 
 void ReportMac() {
   char mac[20] = "";
-  if (FILE* f = fopen("hwether", "re")) {
-    if (fgets(mac, sizeof mac, f) == nullptr) mac[0] = '\0';
-    fclose(f);
-    mac[strcspn(mac, "\r\n")] = '\0';
-  }
-  if (mac[0] == '\0') CopyText(mac, NetworkFallbackMac());
+  ServerGetMac(mac, sizeof mac);
   SlavesMakeLog(mac);
 }
 
@@ -230,9 +227,87 @@ int EndNEBM7200(ControllerContext* ctx) {
   return 1;
 }
 
-// STUB: the self-update is built with the network module (ping and FTP fetch); until then nothing is
-// installed.
-int CopyNEBM7200(ControllerContext*) { return 0; }
+namespace {
+
+constexpr const char* UPDATE_FILE = "ext/firmware/nebm7200";
+constexpr const char* UPDATE_DIGEST = "ext/firmware/nebm7200.sha256";
+constexpr const char* UPDATE_REMOTE = "NEBM7200/Release/nebm7200";
+constexpr const char* UPDATE_REMOTE_DIGEST = "NEBM7200/Release/nebm7200.sha256";
+constexpr const char* UPDATE_USB = "usb/home/nebm7200";
+constexpr const char* UPDATE_USB_DIGEST = "usb/home/nebm7200.sha256";
+constexpr const char* RESTART_SCRIPT = "getnebm7200";
+
+// The restart script: the running program is kept as "nebm7200.old", the new one is copied beside it and
+// renamed into place, so a power cut leaves one whole program; when the new one cannot start, the old one
+// comes back and starts.
+constexpr const char* RESTART_TEXT =
+    "#!/bin/sh\n"
+    "\n"
+    "cp \"nebm7200\" \"nebm7200.old\"\n"
+    "cp \"ext/firmware/nebm7200\" \"nebm7200.new\" && chmod 755 \"nebm7200.new\" && mv -f \"nebm7200.new\" \"nebm7200\"\n"
+    "./nebm7200 || { cp \"nebm7200.old\" \"nebm7200\"; ./nebm7200; }\n"
+    "\n";
+
+void DeleteUpdate() {
+  ToolsDeleteFile(UPDATE_FILE);
+  ToolsDeleteFile(UPDATE_DIGEST);
+}
+
+// 1 when the fetched program matches the digest fetched beside it; else both are deleted.
+int UpdateVerified() {
+  char published[DIGEST_TEXT_SIZE];
+  char actual[DIGEST_TEXT_SIZE];
+  if (!DigestReadPublished(UPDATE_DIGEST, published)) {
+    Log("Self-update refused: no digest beside the new program (CopyNEBM7200)", 2);
+  } else if (!DigestOfFile(UPDATE_FILE, actual)) {
+    Log("Self-update refused: the new program cannot be read (CopyNEBM7200)", 2);
+  } else if (strcmp(published, actual) != 0) {
+    Log("Self-update refused: the digest of the new program does not match (CopyNEBM7200)", 2);
+  } else {
+    return 1;
+  }
+  DeleteUpdate();
+  return 0;
+}
+
+}  // namespace
+
+int CopyNEBM7200(ControllerContext* ctx) {
+  uint8_t ip[4] = {0, 0, 0, 0};
+  GeneralGetIpServer(ip);
+  char host[16];
+  ServerIp2String(ip, host, sizeof host);
+  DeleteUpdate();  // a program of an earlier attempt is never the one installed now
+
+  if (ServerPingAddress(host, 1) == PING_ANSWERED) {
+    GetServerFile(host, UPDATE_REMOTE, UPDATE_FILE);
+    if (ToolsIsFileExist(UPDATE_FILE)) GetServerFile(host, UPDATE_REMOTE_DIGEST, UPDATE_DIGEST);
+  } else {
+    if (USBState() != 1) return 0;
+    ToolsCopyFile(UPDATE_USB, UPDATE_FILE);
+    ToolsCopyFile(UPDATE_USB_DIGEST, UPDATE_DIGEST);
+  }
+  if (!ToolsIsFileExist(UPDATE_FILE)) {
+    Log("Self-update: no new program fetched (CopyNEBM7200)", 2);
+    DeleteUpdate();
+    return 0;
+  }
+  if (!UpdateVerified()) return 0;
+
+  Log("Self-update: new program verified, restarting (CopyNEBM7200)", 2);
+  EndNEBM7200(ctx);
+  FILE* f = fopen(RESTART_SCRIPT, "we");
+  if (f != nullptr) {
+    fputs(RESTART_TEXT, f);
+    fclose(f);
+    chmod(RESTART_SCRIPT, 0777);
+    const char* const argv[] = {RESTART_SCRIPT, nullptr};
+    PlatformExec(RESTART_SCRIPT, argv);
+  }
+  InitNEBM7200(ctx);
+  Log("Self-update: the restart script could not run (CopyNEBM7200)", 2);
+  return 0;
+}
 
 void MainLoopArm(MainLoopDeadlines* d, uint32_t now) {
   d->power = now + POWER_PERIOD;

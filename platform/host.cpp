@@ -1,6 +1,7 @@
 // Host form of the platform: every absolute path of the board lies below the unit root (NEB_UNIT_ROOT),
 // mounts are recorded in the unit root's record file and never done, free space is that of the folders
-// that stand for the board's file systems, and the diagnostic web page reaches only files of the unit.
+// that stand for the board's file systems, the diagnostic web page reaches only files of the unit, and the
+// network reaches loopback only (the interface's address is the unit's own stand-in file).
 #include "platform/platform.h"
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -89,6 +91,35 @@ long PlatformFreeKb(const char* path) {
   struct statvfs st {};
   if (mapped[0] == '\0' || statvfs(mapped, &st) != 0) return -1;
   return static_cast<long>((static_cast<unsigned long long>(st.f_bsize) * st.f_bfree) / 1024ull);
+}
+
+int PlatformResolveHost(const char* host, uint8_t out[4]) {
+  if (host == nullptr) return 0;
+  in_addr address{};
+  if (strcmp(host, "localhost") == 0) {
+    address.s_addr = htonl(INADDR_LOOPBACK);
+  } else if (inet_pton(AF_INET, host, &address) != 1) {
+    return 0;  // a name: looking it up could send a query to a name server
+  }
+  memcpy(out, &address, 4);
+  return out[0] == 127 ? 1 : 0;
+}
+
+int PlatformInterfaceAddress(const char* name, uint8_t out[4]) {
+  if (name == nullptr || name[0] == '\0' || strchr(name, '/') != nullptr || ROOT[0] == '\0') return 0;
+  char path[400];
+  int n = snprintf(path, sizeof path, "%s/var/run/%s.address", ROOT, name);
+  if (n < 0 || static_cast<size_t>(n) >= sizeof path) return 0;
+  FILE* f = fopen(path, "re");
+  if (f == nullptr) return 0;
+  char line[32] = "";
+  if (fgets(line, sizeof line, f) == nullptr) line[0] = '\0';
+  fclose(f);
+  line[strcspn(line, "\r\n")] = '\0';
+  in_addr address{};
+  if (inet_pton(AF_INET, line, &address) != 1) return 0;
+  memcpy(out, &address, 4);
+  return 1;
 }
 
 namespace {

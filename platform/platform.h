@@ -78,12 +78,33 @@ int PlatformSetTermios(int fd, const struct termios* t);
 // Appends one line to the host's record of what was not done (mounts, machine changes). No-op on the board.
 void PlatformRecord(const char* line);
 
-// The seam: tests replace these to observe or fake writes, pauses and the clock. Defaults are the real ones.
+// One ICMP echo exchange with host (a dotted address or, on the board, a name), within budgetMs
+// milliseconds from the call, resolution included: a raw socket (then the real user id), one 64-byte echo
+// request with this process's identifier and a fresh sequence number, and only an echo reply to that
+// request from that host counts. Returns 1 when it came, 0 otherwise. On a host only loopback
+// (127.0.0.0/8, "localhost") is reached: any other target gives 0 at once and nothing is sent, nor is a
+// name looked up (a look-up could ask a name server).
+int PlatformIcmpEcho(const char* host, int budgetMs);
+
+// The IPv4 address of a network interface ("eth0") into out. Returns 1, or 0 when it has none or
+// cannot be asked. On a host the interface is the unit's stand-in: the first line of
+// <root>/var/run/<name>.address (a dotted address a test or a person writes), never the machine's own.
+int PlatformInterfaceAddress(const char* name, uint8_t out[4]);
+
+// The IPv4 address of host (a dotted address or a name) into out. Returns 1, or 0 when it cannot be
+// resolved. On a host only loopback resolves: "localhost" and dotted addresses in 127.0.0.0/8; no name is
+// ever looked up.
+int PlatformResolveHost(const char* host, uint8_t out[4]);
+
+struct sockaddr;
+// The seam: tests replace these to observe or fake writes, pauses, the clock and the datagrams sent.
+// Defaults are the real ones.
 struct PlatformCalls {
   ssize_t (*write)(int fd, const void* data, size_t size);
   void (*sleepMs)(int ms);
   uint32_t (*ticks)();
   int (*setTermios)(int fd, const struct termios* t);
+  ssize_t (*sendTo)(int fd, const void* data, size_t size, const struct sockaddr* to, unsigned toSize);
 };
 extern PlatformCalls PLATFORM_CALLS;
 
