@@ -6,7 +6,11 @@
 #include "core/general.h"
 #include "execution/protocol.h"
 #include "execution/run.h"
+#include "execution/selftest.h"
+#include "execution/sequence.h"
+#include "execution/setup.h"
 #include "modes/modes.h"
+#include "general/calls.h"
 #include "general/menus.h"
 #include "general/network.h"
 #include "general/report.h"
@@ -34,6 +38,13 @@ void ControllerConnectLayers() {
   MENU_CALLS.factoryReset = ControllerFactoryReset;
 
   REMOTE_CALLS.run = Run;
+
+  GENERAL_CALLS.runLogList = RunLogList;
+  GENERAL_CALLS.deleteProtocols = DeleteProtocols;
+  GENERAL_CALLS.moveProtocolsToUsb = MoveProtocolsToUsb;
+  GENERAL_CALLS.setupRename = SetupRename;
+  GENERAL_CALLS.sequenceRename = SequenceRename;
+  GENERAL_CALLS.testFctsProcess = TestFctsProcess;
 }
 
 int ControllerFactoryReset(ControllerContext*) {

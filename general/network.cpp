@@ -10,6 +10,11 @@
 
 // STUB: the network module brings the ping; until then no host answers.
 int PingTimeSharing(const char*) { return -1; }
+// STUB: the network module reads the interface's address; until then the unit reports none.
+int GetIpLinux(char* out, int size) {
+  if (out != nullptr && size > 0) CopyText(out, static_cast<size_t>(size), "No IP recieved");
+  return 1;
+}
 // STUB: the fallback MAC address becomes a setting with the network module.
 const char* NetworkFallbackMac() { return "00:00:00:00:00:00"; }
 // STUB: the network module checks the MAC address file; replaced when the network module is built.

@@ -266,7 +266,10 @@ TEST_F(RemoteLine, AnswersAndResultsAreWhatTheReferenceSays) {
 
 TEST_F(RemoteLine, RemoteModeLocksThePanelKeysUntilRun) {
   Start();
-  ASSERT_TRUE(WaitFor([&] { return PanelTitle().rfind(" Test", 0) == 0; }, seconds(30))) << unit.Panel();
+  ASSERT_TRUE(WaitFor([&] {
+    auto lines = ReadLines(unit.At("sim/panel.txt"));
+    return !lines.empty() && IsMainMenuTitle(lines[0]);
+  }, seconds(30))) << unit.Panel();
   const std::string menu1 = PanelTitle();
 
   ASSERT_TRUE(pc.Send("REN"));
