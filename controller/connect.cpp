@@ -7,7 +7,11 @@
 #include "core/general.h"
 #include "execution/protocol.h"
 #include "execution/run.h"
+#include "execution/selftest.h"
+#include "execution/sequence.h"
+#include "execution/setup.h"
 #include "modes/modes.h"
+#include "general/calls.h"
 #include "general/menus.h"
 #include "general/network.h"
 #include "general/report.h"
@@ -19,6 +23,15 @@
 #include "remote/dispatch.h"
 #include "remote/link.h"
 #include "remote/parser.h"
+
+namespace {
+
+// A file of the setup editor's lists renamed by the list that owns it.
+int RenameListFile(int list, const char* oldName, const char* newName) {
+  return list == SETUP_LIST ? SetupRename(oldName, newName) : SequenceRename(oldName, newName);
+}
+
+}  // namespace
 
 void ControllerConnectLayers() {
   TestModeSetTable(TEST_MODE_TABLE);
@@ -41,6 +54,10 @@ void ControllerConnectLayers() {
   REMOTE_CALLS.deleteProtocol = DeleteProtocolFile;
 
   GENERAL_CALLS.runLogList = RunLogList;
+  GENERAL_CALLS.deleteProtocols = DeleteProtocols;
+  GENERAL_CALLS.moveProtocolsToUsb = MoveProtocolsToUsb;
+  GENERAL_CALLS.testFctsProcess = TestFctsProcess;
+  GENERAL_CALLS.rename = RenameListFile;
 
   POWER_CALLS.showError = PowerShowError;
   POWER_CALLS.showPopup = PowerShowPopup;
@@ -50,7 +67,6 @@ void ControllerConnectLayers() {
   POWER_CALLS.sendLeds = PowerSendLeds;
   OPERATOR_WAIT_STEPS.emergencyStop = PowerEmergencyStopWatch;
   OPERATOR_WAIT_STEPS.supervision = PowerSupervision;
-  OPERATOR_WAIT_STEPS.emergencyStop = RunEmergencyStopWatch;
 }
 
 int ControllerFactoryReset(ControllerContext*) {

@@ -1,6 +1,7 @@
 // The wiring of the layers: the controller, the top of the house, hands each lower layer the operations
 // it calls above itself (the test-mode rows to everyone, the remote line to the panel's message polling, the general menus and the run
-// to the menu machine, the run to the remote language).
+// to the menu machine, the run to the remote language, the protocols, setups and self test to the general
+// menus).
 #pragma once
 
 #include "core/context.h"

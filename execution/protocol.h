@@ -43,3 +43,7 @@ int RunEstimateLogSizeKb(ControllerContext* ctx);
 int RunCheckSpace(ControllerContext* ctx);
 // Deletes the oldest protocols until there is room; 0 when none was left to delete.
 int RunDeleteProtocolsUntilSpaceEnough(ControllerContext* ctx);
+// Deletes every protocol and rewrites the list; with a context it shows the wait pop-up meanwhile.
+int DeleteProtocols(ControllerContext* ctx);
+// Moves the protocols onto the USB stick; 1 done, 0 without a stick.
+int MoveProtocolsToUsb(ControllerContext* ctx);

@@ -172,13 +172,6 @@ void RunPowerOff() {
   if (PowerSet(nullptr, POWER_OFF) == 0) PowerSet(nullptr, POWER_OFF);
 }
 
-int RunEmergencyStopWatch(ControllerContext*) {
-  BasisModuleStatus status{};
-  if (!BasisModuleAskStatus(&status) || !(status.ioWord & IO_EMERGENCY_STOP)) return 1;
-  RunPowerOff();
-  return 0;
-}
-
 int RunEmergencyProcess(ControllerContext* ctx) {
   RunPowerOff();
   ShowErrorPopup(ctx, POPUP_EMERGENCY_STOP);

@@ -70,6 +70,3 @@ int RunDIPTempSensErrorProcess(ControllerContext* ctx, char statusChar);
 // EUT power off; a second try when the first did not get through (switching off is never refused).
 void RunPowerOff();
 
-// The emergency-stop watch an operator wait keeps: 0 (the wait ends) once the emergency stop is pressed,
-// after EUT power was switched off; else 1.
-int RunEmergencyStopWatch(ControllerContext* ctx);

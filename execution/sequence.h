@@ -7,3 +7,5 @@ int SequenceResetList();
 int SequenceIsRunning();
 // Sets the sequence-running word (the sequence engine around each of its runs).
 void SequenceSetRunning(int running);
+// Renames a sequence file; 0 when the old file is missing or the new name unusable.
+int SequenceRename(const char* oldName, const char* newName);

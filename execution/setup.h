@@ -3,3 +3,5 @@
 
 // Resets the setup list state to "ext/config/" with no file and no current name.
 int SetupResetList();
+// Renames a setup file of the current folder; 0 when the old file is missing or the new name unusable.
+int SetupRename(const char* oldName, const char* newName);

@@ -3,6 +3,8 @@
 // TopLineMessage; the edit hook of the general menus then carries out what the edit sets in motion.
 #include "general/rules.h"
 
+#include "general/calls.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -224,29 +226,6 @@ Input2State Input2Now() {
   return {Position(SETTING_POWER2_SOURCE), Position(SETTING_VS7_OUTPUT2), level != nullptr ? level->intValue : 0};
 }
 
-// Stand-ins until the controller connects the layers above general.
-int NoSelfTest(ControllerContext*, int) {
-  Log("Self test not connected (GENERAL_CALLS)", 2);
-  return 0;
-}
-int NoScreen(ControllerContext*) {
-  Log("Operation above general not connected (GENERAL_CALLS)", 2);
-  return 0;
-}
-int NoList(ControllerContext*, int) {
-  Log("Protocol list not connected (GENERAL_CALLS)", 2);
-  return 0;
-}
-int NoFiles(int) { return 0; }
-int NoEntry(int, int, char* name, size_t size) {
-  if (size > 0) name[0] = '\0';
-  return 0;
-}
-int NoRename(int, const char*, const char*) {
-  Log("Rename not connected (GENERAL_CALLS)", 2);
-  return 0;
-}
-
 struct AccessState {
   int wrong;
   uint32_t lockedUntil;
@@ -254,18 +233,6 @@ struct AccessState {
 AccessState ACCESS = {0, 0};
 
 }  // namespace
-
-// STUB: the self test, the debug screen, the protocol storage and the setup and sequence lists connect
-// these; until then each reports failure.
-GeneralCalls GENERAL_CALLS = {
-    .testFctsProcess = NoSelfTest,
-    .debugProcess = NoScreen,
-    .runLogList = NoList,
-    .moveProtocolsToUsb = NoScreen,
-    .listCount = NoFiles,
-    .listEntry = NoEntry,
-    .rename = NoRename,
-};
 
 int GeneralTestVariable(int id) {
   if (id == SETTING_CHECK_POWER2) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "core/context.h"
+#include "general/calls.h"
 
 // The rules after a change of general setting id (or SETTING_CHECK_POWER2): corrects related settings and
 // returns a TopLineMessage code (TOP_NONE, TOP_ITEM_EUT for a rebuild, TOP_AUTO_CORRECTION,
@@ -24,25 +25,6 @@ int GeneralServiceAccessNumber();
 int GeneralServiceAccessCheck(int entered);
 constexpr int SERVICE_ACCESS_TRIES = 3;
 constexpr int SERVICE_ACCESS_LOCK_TICKS = 6000;  // 60 s
-
-// The list of setup files (SETUP_LIST) or sequence files (SEQUENCE_LIST) the list pages show.
-enum GeneralFileList { SETUP_LIST = 0, SEQUENCE_LIST = 1 };
-
-// What the general edit side effects call in the layers above general, handed down by the controller at
-// start-up (ControllerConnectLayers); until then each is a stand-in that reports failure. Tests put
-// doubles here.
-struct GeneralCalls {
-  int (*testFctsProcess)(ControllerContext* ctx, int kind);  // the self-test mode: 0 standard, 1 extended
-  int (*debugProcess)(ControllerContext* ctx);               // the debug screen of the service access
-  int (*runLogList)(ControllerContext* ctx, int newProtocol);  // the protocol list page, old ones deleted
-  int (*moveProtocolsToUsb)(ControllerContext* ctx);
-  int (*listCount)(int list);  // number of files of a GeneralFileList
-  // Name of file number (1-based) of a list without its extension, at most 15 characters, into name; it
-  // becomes the list's current name. 0 for a number outside the list.
-  int (*listEntry)(int list, int number, char* name, size_t size);
-  int (*rename)(int list, const char* oldName, const char* newName);
-};
-extern GeneralCalls GENERAL_CALLS;
 
 // The file number that line (1 to 4) of list page page shows, 0 when the page is below 1.
 int GeneralListFileNumber(int page, int line, int count);

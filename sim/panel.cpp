@@ -78,6 +78,9 @@ void Panel::DrawField(PanelField& f) {
     case 'h':
       text = f.text;
       break;
+    case 'c':
+      text = f.help;
+      break;
     case 'b':
       if (f.position >= 1 && f.position <= static_cast<int>(f.list.size())) text = f.list[f.position - 1];
       break;
@@ -232,8 +235,14 @@ int Panel::Apply(std::string_view item, std::string& why) {
         why = "panel item \"c\": id, width or line malformed";
         return 0;
       }
-      f.column = 1;
+      // The panel lays a list out itself: its lines one below the other from the first one's line, in the
+      // order they came, two columns in; lines that would reach the soft-key rows are not shown.
+      int before = 0;
+      for (const auto& other : TargetFields()) before += other.kind == 'c' ? 1 : 0;
+      f.line += before;
+      f.column = 2;
       f.help = std::string(p[4]);
+      if (f.line <= PANEL_LINES - 2) DrawField(f);
       TargetFields().push_back(f);
       return 1;
     }

@@ -440,5 +440,14 @@ std::string BrowserDom(const std::string& profile, int port, const std::string& 
   return ReadFile(o.outPath);
 }
 
+bool SaveGermanAsLanguage(const UnitRoot& unit) {
+  std::error_code error;
+  std::filesystem::create_directories(unit.At("yaffs/home/var"), error);
+  std::string general;
+  for (int id = 1; id < 32; ++id) general += "\n";
+  general += "32 51 1 0 0 0 Deutsch\n";
+  return WriteFile(unit.At("yaffs/home/var/version"), "1.02\n") && WriteFile(unit.At("yaffs/home/var/general"), general);
+}
+
 }  // namespace nebtest
 

@@ -46,6 +46,17 @@ std::vector<std::string> ReadLines(const std::string& path);
 bool WriteFile(const std::string& path, const std::string& text);
 bool FileExists(const std::string& path);
 
+class UnitRoot;
+// Lays the settings folder of a unit whose display language was changed to German (before the start).
+bool SaveGermanAsLanguage(const UnitRoot& unit);
+
+// Menu 1, the main menu, is shown when line 1 of the display is its title: the unit's name, the package
+// version and "  S/N:" with the serial number at column 30 (the same in every language).
+inline constexpr const char MAIN_MENU_MARK[] = "  S/N:";
+inline bool IsMainMenuTitle(const std::string& line1) {
+  return line1.size() == 40 && line1.compare(29, sizeof MAIN_MENU_MARK - 1, MAIN_MENU_MARK) == 0;
+}
+
 // Index of the first line at or after from that contains needle; -1 when there is none.
 int FindLine(const std::vector<std::string>& lines, const std::string& needle, int from = 0);
 // Number of lines that start with prefix.

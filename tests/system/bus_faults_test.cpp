@@ -76,7 +76,10 @@ void RunTable(const std::string& device, const std::string& fail, const std::str
   ASSERT_TRUE(unit.Ok()) << unit.Error();
   ASSERT_TRUE(unit.StartSimInProcess("full")) << unit.Error();
   ASSERT_EQ(unit.StartController(), 0) << unit.ControllerOutput();
-  ASSERT_TRUE(WaitFor([&] { return unit.Panel().find(" Test") != std::string::npos; }, seconds(30)))
+  ASSERT_TRUE(WaitFor([&] {
+    auto panel = ReadLines(unit.At("sim/panel.txt"));
+    return !panel.empty() && IsMainMenuTitle(panel[0]);
+  }, seconds(30)))
       << unit.Panel() << unit.ControllerOutput();
   for (const auto& c : CASES) {
     SCOPED_TRACE(device + " " + c.fault);

@@ -1,6 +1,6 @@
 // The operator interface on the simulated front panel: the first screen at start-up with every LED lit,
 // then menu 1 with the unit's LEDs, compared with a golden screen, in English and with German as the
-// saved display language (the top line's texts; the menus' own texts come with their builders); edited
+// saved display language (the main menu's message and the top line's texts of the power page); edited
 // values announced by the panel fetched at once; the bus carries no violation.
 #include <gtest/gtest.h>
 
@@ -16,23 +16,26 @@ using std::chrono::seconds;
 
 namespace {
 
-// Menu 1 as the general menus' frame draws it: the title and the top info on line 1 (the top info
-// changes with the clock, so only its separator is compared), the bottom edge on line 2, empty below.
-const std::string BOTTOM_EDGE = std::string(19, '\xEA') + "\xEB\xEC" + std::string(19, '\xEA');
-const std::string BLANK(40, ' ');
-const std::vector<std::string> MENU_1 = {" Test              \xE4\xE5", BOTTOM_EDGE, BLANK, BLANK, BLANK, BLANK, BLANK, BLANK,
-                                         "10001000000000000"};
+// Menu 1 of the full instrument: its title (the unit's name, package version and serial number) over a full
+// rule, the first test mode of the list on line 3 (the lines below it follow the pluggable modules' polling),
+// the soft keys "Setup" and "Main" around the message, and the unit's LEDs.
+const std::string RULE(40, '\xEA');
+const std::vector<std::string> MENU_1 = {" NEB7200 LAB            v1.47  S/N:0017 ", RULE,
+                                         " -EFT (Burst)                           ", "10001000000000000"};
+const std::string POWER_TITLE = " Power             \xE4\xE5";
 
 bool ShowsMenu1(const UnitRoot& unit) {
   auto lines = ReadLines(unit.At("sim/panel.txt"));
-  return lines.size() >= 9 && lines[0].rfind(MENU_1[0], 0) == 0 && lines[8] == MENU_1[8];
+  return lines.size() >= 9 && lines[0] == MENU_1[0] && lines[8] == MENU_1[3];
 }
 
-// The top line's rotation reaches its USB item in the display language: then line 1 is known whole.
-void ExpectTopLine(const UnitRoot& unit, const std::string& usbText) {
+// Menu 1's top line is its title alone; on the power page (F6, then the second soft-key page and F1) the
+// top line's rotation reaches its USB item in the display language: then line 1 is known whole.
+void ExpectTopLine(UnitRoot& unit, const std::string& usbText) {
+  for (const char* key : {"key F6", "key F5", "key F1"}) ASSERT_TRUE(unit.SimCommand(key));
   std::string item = usbText;
   item.resize(17, ' ');
-  const std::string line1 = MENU_1[0] + " " + item + " ";
+  const std::string line1 = POWER_TITLE + " " + item + " ";
   ASSERT_EQ(line1.size(), 40u);
   EXPECT_TRUE(WaitFor([&] {
     auto lines = ReadLines(unit.At("sim/panel.txt"));
@@ -45,8 +48,13 @@ void ExpectMenu1(const UnitRoot& unit) {
       << unit.Panel() << "\n" << unit.ErrorLog() << "\n" << unit.ControllerOutput();
   auto lines = ReadLines(unit.At("sim/panel.txt"));
   ASSERT_GE(lines.size(), 9u);
-  EXPECT_EQ(lines[0].substr(0, MENU_1[0].size()), MENU_1[0]);
-  for (size_t i = 1; i < MENU_1.size(); ++i) EXPECT_EQ(lines[i], MENU_1[i]) << "line " << i + 1;
+  EXPECT_EQ(lines[0], MENU_1[0]);
+  EXPECT_EQ(lines[1], MENU_1[1]);
+  EXPECT_EQ(lines[2], MENU_1[2]);
+  EXPECT_EQ(lines[6].substr(0, 6), "\xE3\xE3\xE3\xE3\xE3\xE6") << "line 7";
+  EXPECT_EQ(lines[7].substr(0, 6), "Setup\xE4") << "line 8";
+  EXPECT_EQ(lines[7].substr(34), "\xE5Main ") << "line 8";
+  EXPECT_EQ(lines[8], MENU_1[3]);
   // The first screen came before: display settings, then the screen with every LED on and the beeper pulsed.
   auto bus = ReadLines(unit.At("sim/bus.log"));
   int settings = FindLine(bus, "> 40 SEND j[0A]50[0A]100");
@@ -106,13 +114,7 @@ TEST(Panel, AnnouncedEditedValuesAreFetchedAtOnce) {
 TEST(Panel, MenuInGermanFromTheSavedLanguage) {
   UnitRoot unit;
   ASSERT_TRUE(unit.Ok()) << unit.Error();
-  // The settings folder of a unit whose display language was changed to German.
-  std::filesystem::create_directories(unit.At("yaffs/home/var"));
-  ASSERT_TRUE(WriteFile(unit.At("yaffs/home/var/version"), "1.02\n"));
-  std::string general;
-  for (int id = 1; id < 32; ++id) general += "\n";
-  general += "32 51 1 0 0 0 Deutsch\n";
-  ASSERT_TRUE(WriteFile(unit.At("yaffs/home/var/general"), general));
+  ASSERT_TRUE(SaveGermanAsLanguage(unit)) << unit.Path();
   ASSERT_TRUE(unit.StartSim()) << unit.SimOutput();
   ASSERT_EQ(unit.StartController(), 0) << unit.ControllerOutput();
   ExpectMenu1(unit);

@@ -256,7 +256,10 @@ TEST_F(RemoteLine, AnswersAndResultsAreWhatTheReferenceSays) {
 
 TEST_F(RemoteLine, RemoteModeLocksThePanelKeysUntilRun) {
   Start();
-  ASSERT_TRUE(WaitFor([&] { return PanelTitle().rfind(" Test", 0) == 0; }, seconds(30))) << unit.Panel();
+  ASSERT_TRUE(WaitFor([&] {
+    auto lines = ReadLines(unit.At("sim/panel.txt"));
+    return !lines.empty() && IsMainMenuTitle(lines[0]);
+  }, seconds(30))) << unit.Panel();
   const std::string menu1 = PanelTitle();
 
   ASSERT_TRUE(pc.Send("REN"));
@@ -289,7 +292,13 @@ TEST_F(RemoteLine, RemoteModeLocksThePanelKeysUntilRun) {
 // the input the basis module connects, as sim/state.txt shows it, the PWR LEDs and "PON?".
 TEST_F(RemoteLine, PowerKeysAndPonSwitchTheEut) {
   Start();
-  ASSERT_TRUE(WaitFor([&] { return PanelTitle().rfind(" Test", 0) == 0; }, seconds(30))) << unit.Panel();
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        auto lines = ReadLines(unit.At("sim/panel.txt"));
+        return !lines.empty() && IsMainMenuTitle(lines[0]);
+      },
+      seconds(30)))
+      << unit.Panel();
   auto eut = [&](int input) {
     const std::string line = input ? "eut power=on input=" + std::to_string(input) : "eut power=off input=0";
     return WaitFor([&] { return ReadFile(unit.At("sim/state.txt")).find(line) != std::string::npos; }, seconds(10));

@@ -191,6 +191,15 @@ class VersionCheck : public ShutDown {
   bool Shows(const std::string& text) {
     return WaitFor([&] { return ReadFile(unit.At("sim/panel.txt")).find(text) != std::string::npos; }, seconds(60));
   }
+  // The main menu: line 1 is its title.
+  bool ShowsMainMenu() {
+    return WaitFor(
+        [&] {
+          auto lines = ReadLines(unit.At("sim/panel.txt"));
+          return !lines.empty() && IsMainMenuTitle(lines[0]);
+        },
+        seconds(60));
+  }
   int Logged(const std::string& line) {
     int n = 0;
     const std::string log = unit.ErrorLog();
@@ -208,7 +217,7 @@ TEST_F(VersionCheck, StartUpShowsTheFirstDifferentModuleAndPollingChecksOnlyTheP
   ASSERT_TRUE(Shows("     Firmware Version of EFT is         \n        older than UPL Version          \n"))
       << unit.Panel();
   ASSERT_TRUE(unit.Sim()->Command("key F1"));
-  ASSERT_TRUE(Shows(" Test")) << unit.Panel();
+  ASSERT_TRUE(ShowsMainMenu()) << unit.Panel();
   // The polling finds the ESD module: its equal version shows nothing, and the EFT is not checked again.
   ASSERT_TRUE(WaitFor([&] { return ReadFile(unit.Home() + "/slaves").find("EXT-NEB7200 E\n") != std::string::npos; },
                       seconds(60)));
@@ -230,5 +239,5 @@ TEST_F(VersionCheck, APluggableModuleFoundByPollingIsChecked) {
   EXPECT_EQ(Logged("] Slave Version of ESD is newer then UPL Version\n"), 1) << unit.ErrorLog();
   EXPECT_EQ(Logged("Slave Version of EFT"), 0) << "a delivered version of five characters is ignored";
   ASSERT_TRUE(unit.Sim()->Command("key F1"));
-  EXPECT_TRUE(Shows(" Test")) << unit.Panel();
+  EXPECT_TRUE(ShowsMainMenu()) << unit.Panel();
 }

@@ -41,13 +41,13 @@ class WebE2e : public ::testing::Test {
     ASSERT_TRUE(unit_.Ok()) << unit_.Error();
     ASSERT_TRUE(unit_.StartSim()) << unit_.SimOutput();
     ASSERT_EQ(unit_.StartController(), 0) << unit_.ControllerOutput();
-    ASSERT_TRUE(WaitFor([&] { return PanelLine(0).rfind(" Test ", 0) == 0; }, seconds(30)))
+    ASSERT_TRUE(WaitFor([&] { return IsMainMenuTitle(PanelLine(0)); }, seconds(30)))
         << unit_.Panel() << unit_.ErrorLog() << unit_.ControllerOutput();
     ASSERT_TRUE(WaitFor([&] { return PortOpen(unit_.HttpPort()); }, seconds(10)));
     // The panel shows menu 1 before the start-up is over; the mirror answers once the main loop polls
     // the web, and from then on the controller mirrors what it shows.
     EXPECT_EQ(Get("MENU"), "");
-    ASSERT_TRUE(MirrorShows(" Test ")) << mirror_;
+    ASSERT_TRUE(MirrorShows(MAIN_MENU_MARK)) << mirror_;
     mirror_.clear();
   }
   void TearDown() override {
@@ -75,14 +75,24 @@ class WebE2e : public ::testing::Test {
   bool PanelShows(const std::string& title, milliseconds timeout = seconds(15)) {
     return WaitFor([&] { return PanelLine(0).rfind(title, 0) == 0; }, timeout);
   }
+  // Menu 1's top line is its title alone; the top-line items and messages show on the settings pages. Menu
+  // 4 ("Power") is reached from the test mode's first menu: F6, then the second soft-key page and F1.
+  void GoToPowerMenu() {
+    for (const char* key : {"key F6", "key F5", "key F1"}) ASSERT_TRUE(unit_.SimCommand(key));
+    ASSERT_TRUE(PanelShows(" Power ", seconds(20))) << unit_.Panel();
+  }
+  bool PanelShowsMainMenu() {
+    return WaitFor([&] { return IsMainMenuTitle(PanelLine(0)); }, seconds(15));
+  }
 
   UnitRoot unit_;
   std::string mirror_;
 };
 
-// The panel's clock comes with its key status; the controller takes it and shows it in the top line,
-// on the panel and in the mirror.
+// The panel's clock comes with its key status; the controller takes it and shows it in the top line of
+// the menu shown, on the panel and in the mirror.
 TEST_F(WebE2e, ThePanelsClockReachesTheWebThroughTheMirror) {
+  GoToPowerMenu();
   ASSERT_TRUE(unit_.SimCommand("clock 18 12 26 10 07 00 hold"));
   EXPECT_TRUE(MirrorShows("18-12-2026 10:07")) << mirror_;
   EXPECT_TRUE(WaitFor([&] { return PanelLine(0).find("18-12-2026 10:07") != std::string::npos; }, seconds(15)))
@@ -97,19 +107,20 @@ TEST_F(WebE2e, RunLeavesRemoteModeFromThePanelAndFromTheWeb) {
   ASSERT_TRUE(MirrorShows(" Remote Mode ")) << mirror_;
   mirror_.clear();
   ASSERT_TRUE(unit_.SimCommand("key RUN"));
-  EXPECT_TRUE(MirrorShows(" Test ")) << mirror_;
-  EXPECT_TRUE(PanelShows(" Test ")) << unit_.Panel();
+  EXPECT_TRUE(MirrorShows(MAIN_MENU_MARK)) << mirror_;
+  EXPECT_TRUE(PanelShowsMainMenu()) << unit_.Panel();
 
   EXPECT_EQ(Get("REMOTE+REN"), "");
   ASSERT_TRUE(PanelShows(" Remote Mode ")) << unit_.Panel();
   EXPECT_EQ(Get("STAT+7+1"), "");
-  EXPECT_TRUE(PanelShows(" Test ")) << unit_.Panel();
+  EXPECT_TRUE(PanelShowsMainMenu()) << unit_.Panel();
 }
 
 // A remote command from the web goes through the remote language: an unknown header shows the remote
 // error on the top line. The identity queries are answered by the web program from the identity file
 // the controller wrote at start-up, without reaching the controller.
 TEST_F(WebE2e, RemoteCommandsFromTheWebReachTheRemoteLanguage) {
+  GoToPowerMenu();
   EXPECT_EQ(Get("REMOTE+XYZ+1"), "");
   EXPECT_TRUE(WaitFor([&] { return PanelLine(0).find("REMOTE ERROR!") != std::string::npos; }, seconds(15)))
       << unit_.Panel();
@@ -124,6 +135,7 @@ TEST_F(WebE2e, RemoteCommandsFromTheWebReachTheRemoteLanguage) {
 
 // The error query answers the result of the command before it, through "vestra.remote", and resets it.
 TEST_F(WebE2e, TheErrorQueryIsAnsweredThroughTheAnswerFile) {
+  GoToPowerMenu();
   EXPECT_EQ(Get("REMOTE+XYZ+1"), "");
   ASSERT_TRUE(WaitFor([&] { return PanelLine(0).find("REMOTE ERROR!") != std::string::npos; }, seconds(15)))
       << unit_.Panel();
@@ -267,7 +279,9 @@ TEST_F(WebLoad, FiftyClientsGetOnlyTheirOwnAnswers) {
   RecordProperty("unanswered", unanswered.load());
   RecordProperty("refused", refused.load());
 
-  // Nothing is left over: the next query gets its own answer the first time.
+  // Nothing is left over: once the requests of the burst are worked off (bounded), the next query gets its
+  // own answer the first time.
+  EXPECT_TRUE(WaitFor([&] { return ReadFile(unit_.At("var/tmp/vestra.action")).empty(); }, seconds(30)));
   EXPECT_EQ(Get("REMOTE+PS1V?"), "100\n");
   EXPECT_EQ(Get("REMOTE+TST?"), "eft\n");
   std::string a;

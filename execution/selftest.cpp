@@ -1,0 +1,10 @@
+// The operator self test.
+#include "execution/selftest.h"
+
+#include "core/log.h"
+
+// STUB: the self test replaces this; until then no item is tested.
+int TestFctsProcess(ControllerContext*, int) {
+  Log("Self test not built: nothing tested (TestFctsProcess)", 1);
+  return 0;
+}
