@@ -281,7 +281,12 @@ TEST_F(WebLoad, FiftyClientsGetOnlyTheirOwnAnswers) {
 
   // Nothing is left over: once the requests of the burst are worked off (bounded), the next query gets its
   // own answer the first time.
-  EXPECT_TRUE(WaitFor([&] { return ReadFile(unit_.At("var/tmp/vestra.action")).empty(); }, seconds(30)));
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        return ReadFile(unit_.At("var/tmp/vestra.action")).empty() &&
+               !FileExists(unit_.At("var/tmp/vestra.action.tmp"));
+      },
+      seconds(30)));
   EXPECT_EQ(Get("REMOTE+PS1V?"), "100\n");
   EXPECT_EQ(Get("REMOTE+TST?"), "eft\n");
   std::string a;
