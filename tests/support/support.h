@@ -62,6 +62,9 @@ int FindLine(const std::vector<std::string>& lines, const std::string& needle, i
 // Number of lines that start with prefix.
 int CountLinesStarting(const std::vector<std::string>& lines, const std::string& prefix);
 
+// True when an IPv4 address of some interface of the machine is address ("192.168.0.140").
+bool SomeInterfaceHas(const std::string& address);
+
 // A TCP port on 127.0.0.1 that nothing listens on now.
 int FreeTcpPort();
 // True when something accepts connections on 127.0.0.1:port.

@@ -1,6 +1,8 @@
 // The general menus on the simulated front panel: a walk from the main menu through the settings and
 // protocol pages and back with the soft keys, each screen compared with its golden copy (English and German)
 // and checked for its title and a label; an edited company name kept across a restart on the same root.
+// Edits whose side effects show outside the menu: the remote line's speed (the PC must follow it), the
+// language (the page redrawn in it at once) and the network settings (the busybox stand-in's record).
 // NEB_UPDATE_GOLDEN=1 rewrites the golden file from what the panel shows.
 #include <gtest/gtest.h>
 
@@ -8,12 +10,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/support.h"
+#include "tests/system/remote_pc.h"
 
 using namespace nebtest;
+using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 namespace {
@@ -204,6 +209,123 @@ TEST(GeneralMenusOnThePanel, WalkInGerman) {
   // The main menu's message and the help-free labels: the message follows the language, labels do not.
   EXPECT_EQ(seen["de 1b"][6].find("choose a test with"), std::string::npos) << seen["de 1b"][6];
   EXPECT_NE(seen["de 4"][2].find("Power1:"), std::string::npos);
+  EXPECT_EQ(unit.Violations(), "");
+  unit.Stop();
+}
+
+// The texts of a group of a language's table (texts/texts_<language>.cpp) that the language gives itself:
+// the literals, with PANEL_TEXT's UTF-8 as it is; entries kept English (EN) or without a text are left out.
+std::vector<std::string> OwnTexts(const std::string& language, const std::string& group) {
+  const std::string source = ReadFile(SourcePath("texts/texts_" + language + ".cpp"));
+  std::vector<std::string> texts;
+  const size_t start = source.find("constexpr auto " + group + " = ");
+  if (start == std::string::npos) return texts;
+  const size_t end = source.find("});", start);
+  std::istringstream lines(source.substr(start, end - start));
+  std::string line;
+  std::getline(lines, line);
+  while (std::getline(lines, line)) {
+    const size_t open = line.find('"'), close = line.rfind('"');
+    if (open == std::string::npos || close == open || line.find('\\') != std::string::npos) continue;
+    texts.push_back(line.substr(open + 1, close - open - 1));
+  }
+  return texts;
+}
+
+// Starts the unit and opens the page the keys lead to from the main menu.
+void OpenPage(UnitRoot& unit, const std::vector<const char*>& keys, const Step& page) {
+  Start(unit);
+  Press(unit, keys);
+  ASSERT_TRUE(WaitFor([&] { return Shows(unit, page); }, seconds(20))) << unit.Panel() << unit.ErrorLog();
+}
+
+// The speed edited on the remote page is the line's at once: the PC at the old speed gets no answer, the
+// PC at the new one does.
+TEST(GeneralEditsOnThePanel, RemoteSpeedMovesTheLine) {
+  UnitRoot unit;
+  ASSERT_TRUE(unit.Ok()) << unit.Error();
+  OpenPage(unit, {"F6", "F5", "F5", "F2"}, {"8", {}, " Remote Control    ", "Baudrate :", true});
+  if (HasFatalFailure()) return;
+  RemotePc pc;
+  ASSERT_TRUE(pc.Open(unit.At("dev/pc")));
+  std::string answer;
+  ASSERT_TRUE(pc.Ask("E?", &answer)) << unit.ErrorLog();
+
+  ASSERT_TRUE(unit.SimCommand("edit 26 3"));  // the third speed of the list: 9600
+  // The panel shows its own edit; the simulator's cable sees the controller's port change.
+  ASSERT_TRUE(WaitFor([&] { return unit.BusLog().find("line settings differ: ttyS1 9600 8N1") != std::string::npos; },
+                      seconds(10))) << unit.ErrorLog();
+  ASSERT_TRUE(pc.Send("E?"));
+  EXPECT_FALSE(pc.ReadAnswer(&answer, nullptr, milliseconds(1000))) << "answered at the old speed: " << answer;
+
+  RemotePc::Settings slow;
+  slow.speed = B9600;
+  ASSERT_TRUE(pc.Open(unit.At("dev/pc"), slow));
+  EXPECT_TRUE(WaitFor([&] { return pc.Send("E?") && pc.ReadAnswer(&answer, nullptr, milliseconds(500)); }, seconds(10)))
+      << unit.ErrorLog();
+  EXPECT_EQ(answer, "0");
+  EXPECT_EQ(unit.Violations(), "");
+  unit.Stop();
+}
+
+// The language chosen on the utility page redraws it in that language with no further key: the page as a
+// German unit draws it, and the rotating top line in the German table's texts.
+TEST(GeneralEditsOnThePanel, LanguageRedrawsThePage) {
+  UnitRoot unit;
+  ASSERT_TRUE(unit.Ok()) << unit.Error();
+  OpenPage(unit, {"F6", "F5", "F5", "F3"}, {"9", {}, " Utility           ", "Language: English", true});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(unit.SimCommand("edit 32 2"));  // Deutsch
+
+  const std::vector<std::string> german = ReadGolden()["de 9"];
+  ASSERT_EQ(german.size(), 8u);
+  std::vector<std::string> screen;
+  EXPECT_TRUE(WaitFor([&] { return (screen = Screen(unit, true)) == german; }, seconds(10)))
+      << unit.Panel();
+  const std::vector<std::string> topTexts = OwnTexts("de", "TI");
+  ASSERT_FALSE(topTexts.empty());
+  std::string top;
+  EXPECT_TRUE(WaitFor([&] {
+    const auto lines = ReadLines(unit.At("sim/panel.utf8.txt"));
+    top = lines.empty() ? "" : lines[0];
+    for (const std::string& text : topTexts)
+      if (top.find(text) != std::string::npos) return true;
+    return false;
+  }, seconds(15))) << top;
+  EXPECT_EQ(unit.Violations(), "");
+  unit.Stop();
+}
+
+// The address mode and the fixed address edited on the network page are applied through the unit's busybox:
+// the stand-in records each, no interface of the machine gets the address.
+TEST(GeneralEditsOnThePanel, NetworkSettingsReachTheRecordOnly) {
+  UnitRoot unit;
+  ASSERT_TRUE(unit.Ok()) << unit.Error();
+  OpenPage(unit, {"F6", "F5", "F5", "F5", "F2"}, {"12", {}, " Ethernet utility  ", "MAC address :", true});
+  if (HasFatalFailure()) return;
+  auto count = [&](const std::string& line) {
+    int n = 0;
+    for (const auto& l : unit.RecordLines()) n += l == line ? 1 : 0;
+    return n;
+  };
+  ASSERT_TRUE(WaitFor([&] { return count("ifconfig eth0 192.168.0.140") == 1; }, seconds(10))) << unit.Record();
+
+  struct Case {
+    const char* edit;
+    const char* recorded;
+  } cases[] = {
+      {"edit 40 213", "ifconfig eth0 192.168.213.140"},
+      {"edit 41 77", "ifconfig eth0 192.168.213.77"},
+      {"edit 54 2", "udhcpc -n -q"},                  // DHCP
+      {"edit 54 1", "ifconfig eth0 192.168.213.77"},  // back to the fixed address
+  };
+  for (const Case& c : cases) {
+    const int before = count(c.recorded);
+    ASSERT_TRUE(unit.SimCommand(c.edit));
+    EXPECT_TRUE(WaitFor([&] { return count(c.recorded) == before + 1; }, seconds(10))) << c.edit << "\n" << unit.Record();
+  }
+  EXPECT_FALSE(SomeInterfaceHas("192.168.213.140"));
+  EXPECT_FALSE(SomeInterfaceHas("192.168.213.77"));
   EXPECT_EQ(unit.Violations(), "");
   unit.Stop();
 }

@@ -1,10 +1,6 @@
 // The host unit never changes the machine: the busybox stand-in records the applets that would set the
 // clock, load kernel modules or configure the network and does not run them, hands file applets to the
 // real busybox, and lets "ftpget" reach a loopback server only.
-#include <ifaddrs.h>
-#include <netinet/in.h>
-#include <arpa/inet.h>
-
 #include <climits>
 #include <cstdio>
 #include <chrono>
@@ -55,20 +51,6 @@ struct ClockPair {
     return std::labs(static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(wallMoved - monoMoved).count()));
   }
 };
-
-bool SomeInterfaceHas(const char* address) {
-  ifaddrs* list = nullptr;
-  if (getifaddrs(&list) != 0) return false;
-  bool found = false;
-  for (ifaddrs* i = list; i != nullptr; i = i->ifa_next) {
-    if (i->ifa_addr == nullptr || i->ifa_addr->sa_family != AF_INET) continue;
-    char text[INET_ADDRSTRLEN] = "";
-    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr, text, sizeof text);
-    found = found || std::string(text) == address;
-  }
-  freeifaddrs(list);
-  return found;
-}
 
 }  // namespace
 
