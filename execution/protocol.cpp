@@ -4,10 +4,6 @@
 // when the flash runs short, the deletion asked for by "DELP", and the exports to the USB stick.
 #include "execution/protocol.h"
 
-#include "core/general.h"
-#include "core/log.h"
-#include "core/variable.h"
-#include "execution/run.h"
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>

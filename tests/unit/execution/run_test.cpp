@@ -1,11 +1,14 @@
 // The test run against the instrument simulator: the controller started in-process on a full simulated
 // unit, a test mode of the test's own driven through the run loop, started by the RUN key and by
 // "STRT", and ended in each way a run ends, with EUT power where it must be afterwards; the emergency
-// stop pressed mid-run; and the remote queries answered during a run.
+// stop pressed mid-run; and the remote queries answered during a run. Every run writes its protocol
+// through the mode's hooks as a real mode does: whole after every row and at the end, kept under its
+// dated name and listed.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <deque>
+#include <set>
 #include <vector>
 #include <functional>
 #include <string>
@@ -21,6 +24,9 @@
 #include "core/serial.h"
 #include "core/test_mode.h"
 #include "core/variable.h"
+#include "execution/html.h"
+#include "execution/protocol.h"
+#include "execution/protocol_page.h"
 #include "execution/run.h"
 #include "execution/run_loop.h"
 #include "execution/sequence.h"
@@ -31,6 +37,7 @@
 #include "remote/dispatch.h"
 #include "sim/sim.h"
 #include "tests/unit/core_root.h"
+#include "tests/unit/execution/tag_balance.h"
 
 namespace {
 
@@ -75,12 +82,61 @@ int Step(ControllerContext*, RunRecord* run) {
 int32_t ModuleStatus(RunRecord*) { return SCRIPT->acted ? SCRIPT->moduleError : 0; }
 int NoNextPath(ControllerContext*, RunRecord*) { return 0; }
 
+// The protocol as the test's mode writes it: what each flush left on disk that is not a whole page, and
+// the rows written.
+struct ProtocolRecord {
+  std::vector<std::string> problems;
+  std::vector<std::string> rows;
+};
+ProtocolRecord PROTOCOL;
+
+void Flush(const std::string& what) {
+  HtmlActualize(PROTOCOL_PAGE);
+  const std::string problem = TagBalance(ReadText(PROTOCOL_PAGE));
+  if (!problem.empty()) PROTOCOL.problems.push_back(what + ": " + problem);
+}
+
+// The mode's sections as a real mode writes them: coupling and EUT power, the result heading where the
+// result goes, and the top of its result table.
+int LogParameters(ControllerContext*, RunRecord*) {
+  if (!RunLogIsOn()) return 0;
+  CouplingList paths{};
+  CouplingSetMode(&paths, nullptr, COUPLING_MODE_EUT_POWER);
+  RunLogParametersCoupling(&paths);
+  RunLogParametersPower();
+  HtmlTxt('U', 2, "black", "left", "arial", "Test Results :");
+  HTML_RESULT_LINE = HTML_LINE_NB;
+  HtmlTabBegin(100, "center", "top", 1, 1);
+  HtmlTabBeginLine();
+  HtmlTabMakeTextColum(50, 'B', 2, "black", "left", "top", "arial", "Path");
+  HtmlTabMakeTextColum(50, 'B', 2, "black", "left", "top", "arial", "Result");
+  HtmlTabEndLine();
+  Flush("parameters");
+  return 1;
+}
+
+int Row(RunRecord* run, const std::string& text) {
+  if (!RunLogIsOn()) return 0;
+  const std::string path = "path " + std::to_string(run->path);
+  HtmlTabBeginLine();
+  HtmlTabMakeTextColum(50, 0, 2, "black", "left", "top", "arial", path.c_str());
+  HtmlTabMakeTextColum(50, 0, 2, "black", "left", "top", "arial", text.c_str());
+  HtmlTabEndLine();
+  PROTOCOL.rows.push_back(text);
+  Flush(text);
+  return 1;
+}
+int LogResult(RunRecord* run) { return Row(run, "result block"); }
+int LogFailed(RunRecord* run, const char* cause) { return Row(run, std::string("failed: ") + cause); }
+int LogMark(RunRecord* run) { return Row(run, "mark"); }
+int LogEnd(RunRecord* run) { return Row(run, "end of path"); }
+
 const RunMode TEST_RUN = {
     .name = "Test Run", .runningMenu = 105, .resultMenu = 106, .firstMenu = 101, .stRule = 1,
-    .init = nullptr, .logParameters = nullptr, .moduleStop = nullptr, .moduleStatus = ModuleStatus,
+    .init = nullptr, .logParameters = LogParameters, .moduleStop = nullptr, .moduleStatus = ModuleStatus,
     .step = Step, .nextPath = NoNextPath, .key = nullptr, .edit = nullptr, .refresh = nullptr,
-    .remoteValues = nullptr, .logResult = nullptr, .logFailed = nullptr, .logMark = nullptr,
-    .logEnd = nullptr, .end = nullptr,
+    .remoteValues = nullptr, .logResult = LogResult, .logFailed = LogFailed, .logMark = LogMark,
+    .logEnd = LogEnd, .end = nullptr,
 };
 RunRecord RECORD{};
 int TestRun(ControllerContext* ctx) { return RunLoop(ctx, &TEST_RUN, &RECORD); }
@@ -143,6 +199,35 @@ class RunAgainstSim : public CoreRoot {
     PowerGetCurrentPower();
     return PowerActiveInput();
   }
+  // The protocol of the run just ended: last_protocol.html whole after every flush and at the end, with
+  // the head, the mode's sections, the result table naming the end (in place of the mode's result
+  // heading), the mode's rows and the end tags, in this order; kept under a dated name of the mode that
+  // no earlier run took, and listed by date and by test.
+  void ExpectProtocol(const std::string& result, const std::vector<std::string>& rows) {
+    for (const std::string& problem : PROTOCOL.problems) ADD_FAILURE() << problem;
+    EXPECT_EQ(PROTOCOL.rows, rows);
+    const std::string page = ReadText(PROTOCOL_PAGE);
+    EXPECT_EQ(TagBalance(page), "");
+    std::vector<std::string> order = {"Test Company :", "Date :", "Generator Information :", "EUT Information :",
+                                      "Environment :", "Coupling : EUT-Power", "Current Limit: ", "Start time :",
+                                      "Stop time :", "Test Results :", result, "Path"};
+    for (const std::string& row : rows) order.push_back(">" + row + "</FONT>");
+    order.push_back("</TABLE>\n</BODY>\n</HTML>\n");
+    size_t at = 0;
+    for (const std::string& piece : order) {
+      const size_t found = page.find(piece, at);
+      ASSERT_NE(found, std::string::npos) << "missing or out of order: " << piece << "\n" << page;
+      at = found + piece.size();
+    }
+    EXPECT_EQ(at, page.size()) << "the page ends with its end tags";
+    EXPECT_EQ(CountOf(page, "Test Results :"), 1) << "the result replaced the mode's heading";
+    const std::string name = RunLogLastName();
+    EXPECT_EQ(name.rfind("eft_20", 0), 0u) << name;
+    EXPECT_TRUE(names.insert(name).second) << name << " was kept by an earlier run";
+    EXPECT_EQ(ReadText(std::string(PROTOCOL_FOLDER) + name), page) << name;
+    EXPECT_EQ(CountOf(ReadText(PROTOCOL_LIST_PAGE), "href=\"protocols/" + name + "\""), 2) << name;
+  }
+  std::set<std::string> names;  // the dated names of this test's protocols
 };
 
 TEST_F(RunAgainstSim, EachEndingOfARunStartedByTheRunKey) {
@@ -154,12 +239,20 @@ TEST_F(RunAgainstSim, EachEndingOfARunStartedByTheRunKey) {
     int32_t endCode;
     int menu;         // after the run
     int stops;        // shut-downs asked for
+    const char* result;             // the protocol's result
+    std::vector<std::string> rows;  // the mode's protocol rows
   } cases[] = {
-      {"completed", nullptr, 3, 0, RUN_END_COMPLETED, 101, 0},
-      {"aborted by RUN", [](RunAgainstSim* t) { t->sim.PressKey("RUN"); }, 0, 0, RUN_END_ABORTED, 101, 0},
-      {"EUT failed by F4", [](RunAgainstSim* t) { t->sim.PressKey("F4"); }, 0, 0, RUN_END_EUT_FAILED_INPUT, 106, 0},
-      {"generator malfunction", nullptr, 0, 0x05FF, 0x05FF, 106, 0},
-      {"shut-down key", [](RunAgainstSim* t) { t->sim.PressKey("SHUTDOWN"); }, 0, 0, RUN_END_SHUTDOWN, 106, 1},
+      {"completed", nullptr, 3, 0, RUN_END_COMPLETED, 101, 0, "Test Completed", {"end of path", "result block"}},
+      {"aborted by RUN", [](RunAgainstSim* t) { t->sim.PressKey("RUN"); }, 0, 0, RUN_END_ABORTED, 101, 0,
+       "Test Aborted", {"result block", "end of path"}},
+      // A failure writes the result block when it happens and again at the end.
+      {"EUT failed by F4", [](RunAgainstSim* t) { t->sim.PressKey("F4"); }, 0, 0, RUN_END_EUT_FAILED_INPUT, 106, 0,
+       "Test FAILED", {"result block", "failed: operator", "end of path", "result block"}},
+      {"generator malfunction", nullptr, 0, 0x05FF, 0x05FF, 106, 0, "Test Malfunction",
+       {"end of path", "result block"}},
+      // The shut-down key ends the run with the malfunction pop-up: the protocol says so.
+      {"shut-down key", [](RunAgainstSim* t) { t->sim.PressKey("SHUTDOWN"); }, 0, 0, RUN_END_SHUTDOWN, 106, 1,
+       "Test Malfunction", {"result block", "end of path"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -181,6 +274,7 @@ TEST_F(RunAgainstSim, EachEndingOfARunStartedByTheRunKey) {
       }
     };
     ctx.menu = 101;
+    PROTOCOL = {};
     // Run rebuilt the menu itself: the key has nothing left to redraw.
     EXPECT_EQ(MenuActionClassic(&ctx, KEY_RUN, 0, 102, 0), 0);
     EXPECT_EQ(RunLoopEndCode(&RECORD), c.endCode);
@@ -192,6 +286,7 @@ TEST_F(RunAgainstSim, EachEndingOfARunStartedByTheRunKey) {
     EXPECT_EQ(ctx.screen.popup, POPUP_NONE);
     EXPECT_EQ(InterfaceGetLed(LED_EFT), '1');
     EXPECT_EQ(TemporaryLogOff, 0u);
+    ExpectProtocol(c.result, c.rows);
   }
   EXPECT_EQ(sim.ViolationCount(), 0) << sim.BusLog();
 }
@@ -207,6 +302,7 @@ TEST_F(RunAgainstSim, EmergencyStopMidRunEndsItAndHoldsThePanelUntilReleased) {
       ASSERT_TRUE(sim.Command("fault basis estop 0"));
     }
   };
+  PROTOCOL = {};
   EXPECT_EQ(MenuActionClassic(&ctx, KEY_RUN, 0, 102, 0), 0);
   EXPECT_EQ(RunLoopEndCode(&RECORD), RUN_END_EMERGENCY);
   EXPECT_GE(script.emergencyPasses, 5) << "the emergency process ran until the release";
@@ -214,6 +310,8 @@ TEST_F(RunAgainstSim, EmergencyStopMidRunEndsItAndHoldsThePanelUntilReleased) {
   EXPECT_EQ(EutPower(), 0);
   EXPECT_EQ(ctx.menu, 106) << "the result screen after the release";
   EXPECT_EQ(ctx.screen.popup, POPUP_NONE);
+  // The protocol is closed before the emergency process holds the panel; its result names no word.
+  ExpectProtocol(">-</FONT>", {"end of path", "result block"});
   EXPECT_EQ(sim.ViolationCount(), 0) << sim.BusLog();
 }
 
@@ -245,6 +343,7 @@ TEST_F(RunAgainstSim, StartedByStrtInRemoteModeAndStoppedByStop) {
     SequenceSetRunning(sequence);
     PC_LINES = {"STRT", "ST?", "STOP", "E?"};
     PC_ANSWERS.clear();
+    PROTOCOL = {};
     int result = -1;
     if (sequence) {
       // A sequence step calls Run itself and reads its result.
@@ -264,6 +363,7 @@ TEST_F(RunAgainstSim, StartedByStrtInRemoteModeAndStoppedByStop) {
     EXPECT_EQ(EutPower(), 0);
     // "ST?" in the first two states answers "B"; "STOP" has no answer, nothing is sent for it.
     EXPECT_EQ(PC_ANSWERS, std::vector<std::string>{"B"});
+    ExpectProtocol("Test Aborted", {"result block", "end of path"});
     ctx.flags &= ~FLAG_REMOTE;
   }
 }
