@@ -308,7 +308,9 @@ const RemoteCommandEntry REMOTE_COMMANDS[] = {
     {.mnemonic = "STOP", .code = 0x5601, .argument = "none; ends the running test", .answer = NONE,
      .today = NO_RUN},
     {.mnemonic = "STRT", .code = 0x9602, .argument = "none; starts a test of the current test mode",
-     .answer = NONE, .today = "starts no test yet (result `0`)"},
+     .answer = NONE,
+     .today = "starts a run of the current test mode, which the modes' own runs end at once until they are built; "
+              "result `0`, also when the start is refused (the error log says why)"},
     {.mnemonic = "IT", .code = 0x5604, .argument = "none; a trigger during the running test", .answer = NONE,
      .today = NO_RUN},
     {.mnemonic = "REN", .code = 0xA605, .argument = "none; enters remote mode (the panel shows the remote menu)",
