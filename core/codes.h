@@ -129,3 +129,16 @@ enum TopLineMessage : int32_t {
   TOP_POWER_INPUT_FAULT_TOO = 21,  // a second code with the text of TOP_POWER_INPUT_FAULT
   TOP_SHOWN = 1000,
 };
+
+// LedIndex: the front panel's LEDs, in the order of its LED string.
+enum LedIndex {
+  LED_ON = 0, LED_DIPS, LED_SURGE, LED_ESD, LED_EFT, LED_PWR1, LED_TRIG, LED_VARIATION, LED_PWR2, LED_N, LED_PE,
+  LED_L, LED_HV, LED_BEEPER, LED_LINE, LED_MF, LED_CM
+};
+constexpr int LED_COUNT = 17;
+
+// TestMode: the eight test modes by number (the rows of the test-mode table, in this order).
+enum TestMode : int {
+  TEST_MODE_EFT = 1, TEST_MODE_ESD, TEST_MODE_SURGE, TEST_MODE_DIP_AC, TEST_MODE_DIP_DC, TEST_MODE_VARIATION,
+  TEST_MODE_MF, TEST_MODE_CM
+};

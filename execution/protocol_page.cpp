@@ -76,9 +76,6 @@ constexpr ModuleLabel MODULE_LABELS[] = {
     {"EXT-NEB7200 V", SLAVE_VARIAC},  // 7 magnetic field
     {"EXT-NEB7200 C", SLAVE_CM},      // 8 common mode
 };
-constexpr int TEST_MODE_AC_DIPS = 4;
-constexpr int TEST_MODE_VARIATION = 6;
-constexpr int TEST_MODE_CM = 8;
 constexpr int CM_MODULE_SHORT = 2;  // moduleKind: the external short-disturbance unit
 
 void IdentityTable(const ControllerContext* ctx) {
@@ -98,7 +95,7 @@ void IdentityTable(const ControllerContext* ctx) {
   if (mode != 0) Format(serial, sizeof serial, "%d", SlaveGetSn(module.family));
   char second[40] = "";
   char secondValue[16] = "";
-  if (mode == TEST_MODE_AC_DIPS && (BasisModuleLastState.stateWord & 1u)) {
+  if (mode == TEST_MODE_DIP_AC && (BasisModuleLastState.stateWord & 1u)) {
     Format(second, sizeof second, "%s:", "EXT-NEB7200 V");
     Format(secondValue, sizeof secondValue, "%d", SlaveGetSn(SLAVE_VARIAC));
   } else if (mode == TEST_MODE_VARIATION) {
@@ -136,7 +133,6 @@ void IdentityTable(const ControllerContext* ctx) {
   HtmlTabEnd();
 }
 
-constexpr int TEST_MODE_ESD = 2;
 
 void EnvironmentTable(const ControllerContext* ctx) {
   const bool temperatureOk = ctx->temperature >= -99 && ctx->temperature <= 999;

@@ -35,11 +35,6 @@ RunSpaceCalls RUN_SPACE_CALLS = {RunCheckSpace, RunDeleteProtocolsUntilSpaceEnou
 
 namespace {
 
-constexpr int TEST_MODE_EFT = 1;
-constexpr int TEST_MODE_SURGE = 3;
-constexpr int TEST_MODE_DIP_AC = 4;
-constexpr int TEST_MODE_DIP_DC = 5;
-constexpr int TEST_MODE_CM = 8;
 constexpr int ERROR_LOOP_MS = 200;
 constexpr int VS7_OFF_QUERIES = 6;
 constexpr uint32_t IO_TESTED_AT_START = 0x4u;  // I/O word bit the output set-up reads

@@ -32,8 +32,6 @@ enum VariacChoice { VARIAC_INTERNAL = 1, VARIAC_EXTERNAL = 2 };
 enum IpMode { IP_MANUAL = 1, IP_DHCP = 2 };
 
 // The test mode whose dip level follows power input 2, and the one whose step size the network rule hides.
-constexpr int TEST_MODE_DIPAC = 4;
-constexpr int TEST_MODE_CM = 8;
 
 constexpr int VS7_VOLTAGE_MIN = 10;
 constexpr int VS7_ADDRESS_RESERVED = 7;  // the bus address no VS7 source may take
@@ -103,8 +101,8 @@ int RuleInput2(bool withVariac) {
   }
   // The AC dips switch the EUT to input 2: without a source there, the dip level is an interruption.
   const int input2 = Position(SETTING_POWER2_SOURCE);
-  if (Value(SETTING_TEST_MODE) == TEST_MODE_DIPAC && (input2 == POWER_SOURCE_NO || input2 == POWER2_SOURCE_MAIN)) {
-    const TestModeOperations* dip = TestModeGet(TEST_MODE_DIPAC);
+  if (Value(SETTING_TEST_MODE) == TEST_MODE_DIP_AC && (input2 == POWER_SOURCE_NO || input2 == POWER2_SOURCE_MAIN)) {
+    const TestModeOperations* dip = TestModeGet(TEST_MODE_DIP_AC);
     Variable* level = dip != nullptr ? dip->getVariable(TestModeFirstId(dip)) : nullptr;
     if (level != nullptr) VariableSetValue(level, nullptr, 0, 0.0f);
   }
@@ -221,7 +219,7 @@ struct Input2State {
   }
 };
 Input2State Input2Now() {
-  const TestModeOperations* dip = TestModeGet(TEST_MODE_DIPAC);
+  const TestModeOperations* dip = TestModeGet(TEST_MODE_DIP_AC);
   const Variable* level = dip != nullptr ? dip->getVariable(TestModeFirstId(dip)) : nullptr;
   return {Position(SETTING_POWER2_SOURCE), Position(SETTING_VS7_OUTPUT2), level != nullptr ? level->intValue : 0};
 }

@@ -580,7 +580,7 @@ int InterfaceInitFirstFront(ControllerContext* ctx) {
   const Variable* mode = GeneralGetVariable(SETTING_TEST_MODE);
   ctx->testMode = mode != nullptr ? mode->intValue : 1;
   const TestModeOperations* row = TestModeGet(ctx->testMode);
-  if (row == nullptr) row = TestModeGet(1);
+  if (row == nullptr) row = TestModeGet(TEST_MODE_EFT);
   ctx->fileWord = row != nullptr ? row->fileWord : nullptr;
   GetMenuLcd(ctx);
   InterfaceSetLed(LED_COUNT, '1');

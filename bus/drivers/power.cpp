@@ -21,9 +21,6 @@ PowerCalls POWER_CALLS = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 namespace {
 
-constexpr int LED_INDEX_PWR1 = 5;
-constexpr int LED_INDEX_PWR2 = 8;
-constexpr int LED_INDEX_LINE = 14;
 constexpr int FAN_ON = 100;
 constexpr int FAN_OFF = 5;
 constexpr uint32_t IO_POWER_OFF_MASK = 4;
@@ -85,8 +82,8 @@ void SendLeds() {
 }
 
 void SetPowerLeds(int active) {
-  SetLed(LED_INDEX_PWR1, active == 1 ? '1' : '0');
-  SetLed(LED_INDEX_PWR2, active == 2 ? '1' : '0');
+  SetLed(LED_PWR1, active == 1 ? '1' : '0');
+  SetLed(LED_PWR2, active == 2 ? '1' : '0');
 }
 
 void ShowPopup(ControllerContext* ctx, int popup) {
@@ -201,12 +198,12 @@ int SuperviseInput2(int frequencyBefore, int variacFrequencyBefore) {
 
 void LineLed() {
   if (!POWER_CALLS.getLed) return;
-  const char led = POWER_CALLS.getLed(LED_INDEX_LINE);
+  const char led = POWER_CALLS.getLed(LED_LINE);
   char next = led;
   if (led == '0' && (POWER.input1Voltage >= 16 || POWER.input2Voltage >= 16)) next = '1';
   else if (led != '0' && POWER.input1Voltage < 15 && POWER.input2Voltage < 15) next = '0';
   if (next == led) return;
-  SetLed(LED_INDEX_LINE, next);
+  SetLed(LED_LINE, next);
   SendLeds();
 }
 
@@ -525,8 +522,8 @@ int PowerSwitchHandToDipModule() {
     PlatformSleepMs(25);
   }
   if (!PowerGetCurrentPower()) return 0;
-  SetLed(LED_INDEX_PWR1, '3');
-  SetLed(LED_INDEX_PWR2, '3');
+  SetLed(LED_PWR1, '3');
+  SetLed(LED_PWR2, '3');
   SendLeds();
   return 1;
 }
