@@ -644,8 +644,8 @@ int32_t EftSignedPeak(int32_t peak, int32_t polarity) { return polarity == 2 ? -
 int EftRunInit(EftRunRecord* r, ControllerContext* ctx) {
   CopyParameter(&r->peakCopy, EFT_PEAK);
   CopyParameter(&r->polarityCopy, EFT_POLARITY);
-  r->polarityCopy.choices = "+\t-";
   r->polarity = RunCopyValue(&r->polarityCopy) == 2 ? 2 : 1;
+  r->polarityCopy.choices = "+\t-";
   VariableSetIntValue(&r->polarityCopy, r->polarity);
   CopyParameter(&r->frequencyCopy, EFT_SPIKE_FREQ);
   CopyParameter(&r->burstCopy, EFT_BURST);
