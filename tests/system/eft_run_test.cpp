@@ -73,6 +73,12 @@ class EftRun : public ::testing::Test {
     ASSERT_TRUE(pc.Open(unit.At("dev/pc")));
     ASSERT_TRUE(pc.WaitForController()) << unit.ControllerOutput() << unit.ErrorLog();
   }
+  // Answers that came after their query's deadline (while the run was ending) are dropped.
+  void Drain() {
+    std::string answer;
+    while (pc.ReadAnswer(&answer, nullptr, milliseconds(300))) {
+    }
+  }
   void Remote(const std::string& command) {
     SCOPED_TRACE(command);
     ASSERT_TRUE(pc.Send(command));
@@ -123,6 +129,7 @@ TEST_F(EftRun, FromThePcStoppedAndThenCompletedOnItsOwn) {
   EXPECT_EQ(Count(page, "Coupling EFT to:"), 1u) << "the stop ended the run in its first path";
 
   // The second run completes its two paths on its own.
+  Drain();
   Remote("TTM 2");
   before = Protocols(ProtocolFolder());
   Remote("STRT");
@@ -138,6 +145,102 @@ TEST_F(EftRun, FromThePcStoppedAndThenCompletedOnItsOwn) {
       "V[0A]1000[0A]2[0A]8[0A]2[0A]300[0A]15000[0A]50[0A]2[0A]1[0A]1[0A]0[0A]0[0A]0[0A]0[0A]0",
   };
   EXPECT_EQ(ParameterMessages(unit.BusLog()), expected);
+  EXPECT_EQ(unit.Violations(), "");
+  unit.Stop();
+}
+
+// The LEDs of the panel after a run: the EFT LED on (no longer blinking), TRIG and the coupling LEDs off.
+void ExpectLedsAfterRun(const UnitRoot& unit) {
+  const std::vector<std::string> lines = ReadLines(unit.At("sim/panel.txt"));
+  ASSERT_GE(lines.size(), 9u) << unit.Panel();
+  const std::string& leds = lines[8];
+  ASSERT_EQ(leds.size(), 17u) << leds;
+  EXPECT_EQ(leds[4], '1') << leds;
+  EXPECT_EQ(leds[6], '0') << leds;
+  EXPECT_EQ(leds.substr(9, 3), "000") << leds;
+}
+
+bool EutPowerOn(const UnitRoot& unit) { return ReadFile(unit.At("sim/state.txt")).find("eut power=on") != std::string::npos; }
+
+TEST_F(EftRun, EachEndingFromTheModuleTheBasisAndTheEut) {
+  Start();
+  for (const char* c : {"REN", "TST eft", "VNOM 2000", "POL pos", "TTM 60", "TRIG auto", "SYM off", "RAK n",
+                        "CIO on", "EUT Stop RUN", "PON 1"})
+    Remote(c);
+  struct Case {
+    const char* name;
+    const char* fault;    // the simulator line that brings the ending about
+    const char* release;  // and the one that takes it back
+    std::vector<std::string> pieces;  // in the protocol, in this order
+    bool powerOnAfter;
+  } cases[] = {
+      {"EUT failed by the external input", "fault basis eutfail 1", "fault basis eutfail 0",
+       {"Test FAILED", "1. Coupling EFT to: Impulse-Out", "EUT failed !!", "+2000V", "Test End :", "EUT failed !! ",
+        "</HTML>"},
+       true},
+      {"generator malfunction", "set eft error 4", "set eft error 0",
+       {"Test Malfunction", "1. Coupling EFT to: Impulse-Out", "Test End :", "Generator Malfunction", "</HTML>"}, true},
+      {"emergency stop", "fault basis estop 1", "fault basis estop 0",
+       {"Test Results :", ">-</FONT>", "1. Coupling EFT to: Impulse-Out", "Test End :", "Emergency stop activ",
+        "</HTML>"},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!EutPowerOn(unit)) Remote("PON 1");
+    const std::set<std::string> before = Protocols(ProtocolFolder());
+    Drain();
+    Remote("STRT");
+    ASSERT_TRUE(WaitFor([&] { return Ask("ST?") == "R"; }, seconds(20))) << unit.ControllerOutput();
+    ASSERT_TRUE(unit.SimCommand(c.fault));
+    const std::string page = NextProtocol(before);
+    ASSERT_TRUE(unit.SimCommand(c.release));
+    ExpectInOrder(page, c.pieces);
+    ASSERT_TRUE(WaitFor([&] { return Ask("ST?") == "S"; }, seconds(20)));
+    EXPECT_EQ(EutPowerOn(unit), c.powerOnAfter) << ReadFile(unit.At("sim/state.txt"));
+    ExpectLedsAfterRun(unit);
+  }
+  EXPECT_NE(unit.ErrorLog().find("EFT Run Error 4 4"), std::string::npos) << unit.ErrorLog();
+  EXPECT_NE(unit.ErrorLog().find("EFT Run: emergency"), std::string::npos) << unit.ErrorLog();
+  EXPECT_EQ(unit.Violations(), "");
+  unit.Stop();
+}
+
+TEST_F(EftRun, FromThePanelWithALiveChangeOfThePeak) {
+  Start();
+  for (const char* c : {"REN", "TST eft", "VNOM 1000", "POL pos", "TTM 60", "TRIG auto", "SYM off", "RAK n",
+                        "CIO on", "GTL"})
+    Remote(c);
+  auto line1 = [&] {
+    const std::vector<std::string> lines = ReadLines(unit.At("sim/panel.txt"));
+    return lines.empty() ? std::string() : lines[0];
+  };
+  // Back in local mode the main menu shows; its first line chooses the EFT mode.
+  ASSERT_TRUE(WaitFor([&] { return IsMainMenuTitle(line1()); }, seconds(20))) << unit.Panel();
+  ASSERT_TRUE(unit.SimCommand("edit 1 1"));
+  ASSERT_TRUE(WaitFor([&] { return line1().find("EFT Main 1/3") != std::string::npos; }, seconds(20))) << unit.Panel();
+  const std::set<std::string> before = Protocols(ProtocolFolder());
+  ASSERT_TRUE(unit.SimCommand("key RUN"));
+  ASSERT_TRUE(WaitFor([&] { return ReadFile(unit.At("sim/state.txt")).find("eft state=5") != std::string::npos; },
+                      seconds(20)))
+      << unit.Panel() << ReadFile(unit.At("sim/state.txt"));
+  EXPECT_NE(line1().find("EFT Running"), std::string::npos) << unit.Panel();
+  // The operator edits the peak on the running screen, then lowers it with the minus key.
+  ASSERT_TRUE(unit.SimCommand("edit 101 1500"));
+  ASSERT_TRUE(WaitFor([&] { return ReadFile(unit.At("sim/state.txt")).find("peak=1500") != std::string::npos; },
+                      seconds(10)))
+      << ReadFile(unit.At("sim/state.txt"));
+  ASSERT_TRUE(unit.SimCommand("key MINUS"));
+  ASSERT_TRUE(WaitFor([&] { return ReadFile(unit.At("sim/state.txt")).find("peak=1485") != std::string::npos; },
+                      seconds(10)))
+      << ReadFile(unit.At("sim/state.txt"));
+  ASSERT_TRUE(unit.SimCommand("key RUN"));
+  const std::string page = NextProtocol(before);
+  ExpectInOrder(page, {"V-peak : 1000V", "Test Aborted", "1. Coupling EFT to: Impulse-Out", "Modify VPeak",
+                       "+1000V to +1500V", "Modify VPeak", "+1500V to +1485V", "Test End :", "Test aborted"});
+  ASSERT_TRUE(WaitFor([&] { return line1().find("EFT Main 1/3") != std::string::npos; }, seconds(20)))
+      << "an aborted run returns to the first menu\n" << unit.Panel();
+  ExpectLedsAfterRun(unit);
   EXPECT_EQ(unit.Violations(), "");
   unit.Stop();
 }
