@@ -335,6 +335,10 @@ int RunLoop(ControllerContext* ctx, const RunMode* mode, RunRecord* run) {
       first = false;
       run->lastFullCycle = now;
       FullCycle(ctx, mode, run);
+      // A full cycle that took longer than its period leaves no pass between cycles: the remote line is
+      // polled once more now, so that a query waits for one cycle at most.
+      if (static_cast<int32_t>(PlatformTicks() - now) >= static_cast<int32_t>(FULL_CYCLE_TICKS) && run->running)
+        RemotePoll(ctx, mode, run);
     } else {
       RemotePoll(ctx, mode, run);
     }
