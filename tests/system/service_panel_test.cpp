@@ -1,8 +1,8 @@
 // The service, firmware and device menus on the simulated instrument: the greeting of a German unit at
 // start-up, the list of connected devices with the simulated modules and again after one is unplugged, the
-// USB firmware upload reached through the firmware menu (EUT power off before it, the main menu after it),
-// and the service access by the unit's configured number, its character-set screen and its Kill, which
-// ends the controller in order.
+// remote-mode screen with the remote line's latest commands, the USB firmware upload reached through the
+// firmware menu (EUT power off before it, the main menu after it), and the service access by the unit's
+// configured number, its character-set screen and its Kill, which ends the controller in order.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/support.h"
+#include "tests/system/remote_pc.h"
 
 using namespace nebtest;
 using std::chrono::seconds;
@@ -104,6 +105,18 @@ TEST_F(ServiceMenusOnThePanel, GreetingAndTheDeviceListBeforeAndAfterAnUnplug) {
   // F1 leads back to the main menu.
   Press({"F1"});
   EXPECT_TRUE(WaitFor([&] { return IsMainMenuTitle(PanelLine(unit, 1)); }, seconds(20))) << unit.Panel();
+
+  // A PC takes the unit: the remote-mode screen, with the newest line of the command ring on line 4 and
+  // the ones before it below, down to line 8.
+  RemotePc pc;
+  ASSERT_TRUE(pc.Open(unit.At("dev/pc")));
+  ASSERT_TRUE(pc.Send("REN"));
+  ASSERT_TRUE(LineShows(unit, 1, " Remote Mode ")) << unit.Panel();
+  EXPECT_TRUE(LineShows(unit, 3, " Befehl:             Beschreibung:      ")) << unit.Panel();
+  ASSERT_TRUE(pc.Send("XYZ"));
+  EXPECT_TRUE(LineShows(unit, 4, ":XYZ          Unknown header")) << unit.Panel();
+  EXPECT_TRUE(LineShows(unit, 5, ":REN          OK")) << unit.Panel();
+  EXPECT_TRUE(LineShows(unit, 8, ":No command   Empty")) << unit.Panel();
 }
 
 TEST_F(ServiceMenusOnThePanel, UsbUploadSwitchesEutPowerOffAndEndsInTheMainMenu) {
