@@ -5,6 +5,7 @@
 #include "controller/process.h"
 #include "core/test_mode.h"
 #include "core/general.h"
+#include "execution/learn.h"
 #include "execution/protocol.h"
 #include "execution/run.h"
 #include "execution/selftest.h"
@@ -31,6 +32,17 @@ int RenameListFile(int list, const char* oldName, const char* newName) {
   return list == SETUP_LIST ? SetupRename(oldName, newName) : SequenceRename(oldName, newName);
 }
 
+int ListFileCount(int list) { return list == SETUP_LIST ? SetupGetPositionNb() : SequenceGetPositionNb(); }
+
+int ListFileEntry(int list, int number, char* name, size_t size) {
+  const int count = ListFileCount(list);
+  if (list == SETUP_LIST)
+    SetupGetNameByPosition(number, name, size);
+  else
+    SequenceGetNameByPosition(number, name, size);
+  return number >= 1 && number <= count ? 1 : 0;
+}
+
 }  // namespace
 
 void ControllerConnectLayers() {
@@ -52,12 +64,15 @@ void ControllerConnectLayers() {
 
   REMOTE_CALLS.run = Run;
   REMOTE_CALLS.deleteProtocol = DeleteProtocolFile;
+  REMOTE_CALLS.setupCommand = LearnRemoteCommand;
 
   GENERAL_CALLS.runLogList = RunLogList;
   GENERAL_CALLS.deleteProtocols = DeleteProtocols;
   GENERAL_CALLS.moveProtocolsToUsb = MoveProtocolsToUsb;
   GENERAL_CALLS.testFctsProcess = TestFctsProcess;
   GENERAL_CALLS.rename = RenameListFile;
+  GENERAL_CALLS.listCount = ListFileCount;
+  GENERAL_CALLS.listEntry = ListFileEntry;
 
   POWER_CALLS.showError = PowerShowError;
   POWER_CALLS.showPopup = PowerShowPopup;
