@@ -11,6 +11,7 @@
 #include "execution/selftest.h"
 #include "execution/sequence.h"
 #include "execution/setup.h"
+#include "execution/setup_menus.h"
 #include "modes/modes.h"
 #include "general/calls.h"
 #include "general/menus.h"
@@ -73,6 +74,7 @@ void ControllerConnectLayers() {
   GENERAL_CALLS.rename = RenameListFile;
   GENERAL_CALLS.listCount = ListFileCount;
   GENERAL_CALLS.listEntry = ListFileEntry;
+  GENERAL_CALLS.setupMenus = &SETUP_MENUS;
 
   POWER_CALLS.showError = PowerShowError;
   POWER_CALLS.showPopup = PowerShowPopup;

@@ -267,7 +267,7 @@ void FileListUsbCopyPath(const FileList* list, const char* name, char* path, siz
   Format(path, size, "%s%s%s", UsbStorage() ? FOLDER_FLASH_PATH : FOLDER_USB_PATH, name, list->suffix);
 }
 
-int FileListCopyUsb(const FileList* list, const char* name) {
+int FileListCopyUsb(const FileList* list, const char* name, int overwrite) {
   if (USBState() != 1 || name == nullptr || !RemoteIsPlainName(name)) return 0;
   const bool fromUsb = UsbStorage() != 0;
   char source[FILE_PATH_SIZE];
@@ -275,7 +275,7 @@ int FileListCopyUsb(const FileList* list, const char* name) {
   Format(source, sizeof source, "%s%s%s", fromUsb ? FOLDER_USB_PATH : FOLDER_FLASH_PATH, name, list->suffix);
   FileListUsbCopyPath(list, name, destination, sizeof destination);
   ToolsGetPath(fromUsb ? FOLDER_FLASH_PATH : FOLDER_USB_PATH, PATH_CHECK | PATH_CREATE, nullptr, 0, nullptr);
-  if (ToolsIsFileExist(destination)) return SETUP_EXISTS;
+  if (!overwrite && ToolsIsFileExist(destination)) return SETUP_EXISTS;
   return FileCopyWhole(source, destination);
 }
 

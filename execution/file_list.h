@@ -91,8 +91,9 @@ int FileListLastInPage(int page, int count);
 const char* FileListNameByPosition(FileList* list, int position, char* out, size_t size);
 
 // Copies the file of name to the other storage (setting 2 says where the files in use lie): 1 copied,
-// SETUP_EXISTS when the destination exists (nothing copied), 0 without a USB stick or when the copy failed.
-int FileListCopyUsb(const FileList* list, const char* name);
+// SETUP_EXISTS when the destination exists (nothing copied; with overwrite it is replaced whole), 0
+// without a USB stick or when the copy failed.
+int FileListCopyUsb(const FileList* list, const char* name, int overwrite);
 // Deletes the file of name in the destination folder of the copy; 1.
 int FileListDeleteUsbCopy(const FileList* list, const char* name);
 // The destination path of the copy of name into path.

@@ -191,10 +191,10 @@ int SequenceBuffer2File(const char* text, const char* name) {
   return written;
 }
 
-int SequenceCreate(const char* name) {
+int SequenceCreate(const char* name, int overwrite) {
   char path[FILE_PATH_SIZE];
   const int checked = SequenceGetPath(name, path, sizeof path, SUFFIX);
-  if (checked != SETUP_DONE) return checked;
+  if (checked != SETUP_DONE && !(overwrite && checked == SETUP_EXISTS)) return checked;
   if (!FileListWrite(&SequenceIntern, path, WriteNewSequence, nullptr)) {
     Log("Error with file (SequenceCreate)", 2);
     return SETUP_CANNOT_CREATE;
@@ -427,8 +427,8 @@ const char* SequenceGetTestToAdd() { return SequenceTest.toAdd; }
 void SequenceSetModified(int modified) { SequenceTest.modified = modified; }
 int SequenceIsModified() { return SequenceTest.modified; }
 
-int SequenceCopyUSB(ControllerContext* ctx, const char* name) {
-  const int copied = FileListCopyUsb(&SequenceIntern, name);
+int SequenceCopyUSB(ControllerContext* ctx, const char* name, int overwrite) {
+  const int copied = FileListCopyUsb(&SequenceIntern, name, overwrite);
   if (copied != SETUP_EXISTS) return copied;
   if (ctx != nullptr) ctx->screen.popup = POPUP_OVERWRITE_SEQUENCE;
   return 1;

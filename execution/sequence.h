@@ -46,7 +46,8 @@ int SequenceRemoveSuffixe(char* name);
 int SequenceList2Buffer(char* buffer, size_t size);
 int SequenceFile2Buffer(const char* name, char* buffer, size_t size);
 int SequenceBuffer2File(const char* text, const char* name);
-int SequenceCreate(const char* name);
+// A new sequence (the header and the end line); an existing one is replaced only with overwrite.
+int SequenceCreate(const char* name, int overwrite = 0);
 int SequenceDelete(const char* name);
 
 int SequenceGetPositionNb();
@@ -90,5 +91,6 @@ const char* SequenceGetTestToAdd();
 void SequenceSetModified(int modified);
 int SequenceIsModified();
 
-int SequenceCopyUSB(ControllerContext* ctx, const char* name);
+// As SetupCopyUSB; an existing destination opens pop-up 30 (without overwrite).
+int SequenceCopyUSB(ControllerContext* ctx, const char* name, int overwrite = 0);
 int SequenceDeleteTestUSB(const char* name);

@@ -160,10 +160,10 @@ int String2Mode(const char* word) {
 
 int SetupModulePresent(int testMode) { return GeneralModeAvailable(testMode); }
 
-int SetupCreate(const char* name, int testMode) {
+int SetupCreate(const char* name, int testMode, int overwrite) {
   char path[FILE_PATH_SIZE];
   const int checked = SetupGetPath(name, path, sizeof path, SUFFIX);
-  if (checked != SETUP_DONE) return checked;
+  if (checked != SETUP_DONE && !(overwrite && checked == SETUP_EXISTS)) return checked;
   const TestModeOperations* mode = TestModeGet(testMode);
   if (mode == nullptr || mode->getVariable == nullptr || mode->fileWord == nullptr) return SETUP_BAD_MODE;
   CreateContext context{mode};
@@ -292,8 +292,8 @@ int SetupSetErrorInterface(ControllerContext* ctx, int popup, const char* title,
   return 1;
 }
 
-int SetupCopyUSB(ControllerContext* ctx, const char* name) {
-  const int copied = FileListCopyUsb(&SetupIntern, name);
+int SetupCopyUSB(ControllerContext* ctx, const char* name, int overwrite) {
+  const int copied = FileListCopyUsb(&SetupIntern, name, overwrite);
   if (copied != SETUP_EXISTS) return copied;
   char right[24];
   if (strlen(name) >= 14)

@@ -16,8 +16,9 @@ int SetupInit();
 int SetupInitPath(int folder);
 int SetupIsInList(const char* entry);
 int SetupGetPath(const char* name, char* path, size_t size, const char* suffix);
-// Writes the current parameters of testMode as setup name; an existing file is not overwritten (11).
-int SetupCreate(const char* name, int testMode);
+// Writes the current parameters of testMode as setup name; an existing file is not overwritten (11) unless
+// overwrite is set, and then it is replaced whole.
+int SetupCreate(const char* name, int testMode, int overwrite = 0);
 // Loads setup name of the current folder into the parameter tables; 1 and its test mode in *testMode, or
 // a SetupFileResult.
 int SetupLoad(const char* name, int32_t* testMode);
@@ -42,8 +43,10 @@ const char* SetupGetTestTyp(int line, int page);
 // The TestMode a setup of the current folder names; 0 on every failure.
 int SetupGetTestTypByName(const char* name);
 
-// Copies setup name to the other storage; when it is there already, pop-up 10 asks (with a context).
-int SetupCopyUSB(ControllerContext* ctx, const char* name);
+// Copies setup name to the other storage; when it is there already, pop-up 10 asks (with a context),
+// unless overwrite is set (the answer): then the copy replaces it whole. 0 without a stick or when the
+// copy failed.
+int SetupCopyUSB(ControllerContext* ctx, const char* name, int overwrite = 0);
 int SetupDeleteTestUSB(const char* name);
 // Pop-up popup over an emptied field list with the top line title (left) and right; 1, or popup without
 // a context.

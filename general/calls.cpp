@@ -30,4 +30,5 @@ GeneralCalls GENERAL_CALLS = {
     .listCount = NoFiles,
     .listEntry = NoEntry,
     .rename = NoRename,
+    .setupMenus = nullptr,
 };
