@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "execution/setup.h"
 #include "platform/platform.h"
 #include "tests/unit/core_root.h"
+#include "tests/unit/execution/operator_script.h"
 #include "tests/unit/iface_doubles.h"
 
 namespace {
@@ -29,47 +31,19 @@ int ScriptedRun(ControllerContext*) {
   return r;
 }
 
-std::string Key(int key) { return std::to_string(key) + " 1 3 3 11 9 5 7"; }
-constexpr uint32_t GIVE_UP_TICKS = 200000;  // a case that waits for a key it never gets is shut down
-
-// The operator: each key is pressed once the screen of that name shows ("" any screen; key 0 a status
-// without a key).
-struct Press {
-  std::string screen;
-  int key;
-};
-std::deque<Press>* SCRIPT = nullptr;
-const ControllerContext* SHOWN = nullptr;
-
-int ScriptedStatus(char* dst) {
-  if (SCRIPT == nullptr || SCRIPT->empty()) return 0;
-  const Press& p = SCRIPT->front();
-  if (!p.screen.empty() && p.screen != SHOWN->screenName) return 0;
-  strcpy(dst, Key(p.key).c_str());
-  SCRIPT->pop_front();
-  return 1;
-}
+using operatorscript::Press;
 
 class SequenceRun : public doubles::Fixture {
  protected:
   doubles::ScratchFolder folder;
-  PlatformCalls savedPlatform{};
   std::deque<int> results;
   std::deque<Press> script;
+  std::unique_ptr<operatorscript::Operator> person;
 
   void SetUp() override {
     doubles::Fixture::SetUp();
-    savedPlatform = PLATFORM_CALLS;
-    SEAM = SeamRecord{};
-    PLATFORM_CALLS.ticks = [] { return SEAM.now; };
-    PLATFORM_CALLS.sleepMs = [](int ms) {
-      SEAM.now += ms >= 10 ? static_cast<uint32_t>(ms / 10) : 1u;
-      if (SEAM.now > GIVE_UP_TICKS && SCRIPT != nullptr) SCRIPT->push_front({"", KEY_SHUTDOWN});
-    };
+    person = std::make_unique<operatorscript::Operator>(&script, &ctx);
     MENU_CALLS.run = ScriptedRun;
-    INTERFACE_CALLS.panelStatus = ScriptedStatus;
-    SCRIPT = &script;
-    SHOWN = &ctx;
     RESULTS = &results;
     RUNS = 0;
     for (int family = 0; family < SLAVE_FAMILY_COUNT; ++family) SlaveSetId(family, 0);
@@ -81,9 +55,8 @@ class SequenceRun : public doubles::Fixture {
     SequenceInit();
   }
   void TearDown() override {
-    PLATFORM_CALLS = savedPlatform;
+    person.reset();
     RESULTS = nullptr;
-    SCRIPT = nullptr;
     SlaveSetId(SLAVE_EFT, 0);
     doubles::Fixture::TearDown();
   }
