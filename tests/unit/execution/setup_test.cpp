@@ -2,6 +2,9 @@
 // it loads back to the same parameters, which names and files are refused (and that a refusal changes
 // nothing), the list and its pages, and the learn transfer from the PC's side.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -245,6 +248,34 @@ TEST_F(SetupFiles, BadNamesAndTransfersAreRefusedAndTouchNothing) {
   std::string answer;
   EXPECT_EQ(Remote("SUP", &answer), REMOTE_OK);
   EXPECT_EQ(answer, "") << "no list without \"?\"";
+}
+
+// A power cut in the middle of a store (the process killed while the new text is half written) leaves the
+// old file, and what was left behind is never listed; the next store goes through.
+TEST_F(SetupFiles, AStoreKilledMidwayLeavesTheOldFile) {
+  const std::string old = "NEB7200\n1.00\nTST eft\nVNOM 500\n";
+  WriteText("ext/config/kept.sup", old);
+  SetupInitPath(FOLDER_FLASH);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto halfThenCut = [](FILE* f, void*) {
+      fputs("NEB7200\n1.0", f);
+      fflush(f);
+      raise(SIGKILL);
+      return 1;
+    };
+    FileListWrite(&SetupIntern, "ext/config/kept.sup", halfThenCut, nullptr);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(ReadText("ext/config/kept.sup"), old);
+  SetupInitPath(FOLDER_FLASH);
+  EXPECT_EQ(SetupGetPositionNb(), 1);
+  EXPECT_EQ(Remote("LRN kept.sup\nNEB7200\n1.00\nTST eft\nVNOM 900\n"), REMOTE_OK);
+  EXPECT_EQ(ReadText("ext/config/kept.sup"), "NEB7200\n1.00\nTST eft\nVNOM 900\n");
 }
 
 }  // namespace
