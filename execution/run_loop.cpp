@@ -124,6 +124,7 @@ void Key(ControllerContext* ctx, const RunMode* mode, RunRecord* run, int key) {
       break;
     case KEY_PWR1:
     case KEY_PWR2:
+      if (mode->ignoresPowerKeys) break;
       if (PowerSet(nullptr, key == KEY_PWR1 ? POWER_TOGGLE1 : POWER_TOGGLE2) != 1)
         ctx->screen.topMessage = TOP_POWER_INPUT_FAULT;
       break;
@@ -253,6 +254,7 @@ int EndPopup(ControllerContext* ctx, const RunMode* mode, int32_t endCode) {
     ctx->fields.count = 0;
     InterfaceSendMenu(ctx, OUTPUT_BOTH);
   }
+  if (mode->popupWithoutWait) return 0;
   PowerAutoStopBegin();
   static constexpr int KEYS[] = {KEY_PWR1, KEY_PWR2, KEY_SHUTDOWN, KEY_F1, KEY_RUN};
   for (;;) {

@@ -69,6 +69,11 @@ struct RunMode {
   int (*logEnd)(RunRecord* run);
   // The mode's own steps at the end before the result (the coupling I/O reset of a three-phase path).
   int (*end)(RunRecord* run);
+  // Where a mode's run departs from the common one: the power keys do nothing while it runs; stand-alone,
+  // the end pop-up is sent and the run returns at once, without waiting for a key (the menu machine takes
+  // the pop-up's keys).
+  int32_t ignoresPowerKeys = 0;
+  int32_t popupWithoutWait = 0;
 };
 
 // Runs one test through the loop; run is the mode's record (zeroed here). The result is the run

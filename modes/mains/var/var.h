@@ -9,8 +9,10 @@
 #include "core/context.h"
 #include "core/test_mode.h"
 #include "core/variable.h"
+#include "execution/run_loop.h"
 
 struct RemoteRequest;
+struct BasisSendRecord;
 
 extern const TestModeOperations VAR_MODE;
 
@@ -66,10 +68,48 @@ int VarMenuAction(ControllerContext* ctx, int key);
 // remote.cpp
 int VarRemote(RemoteRequest* request);
 
-// run.cpp
-int VarRun(ControllerContext* ctx);
+// The run record of one variation test (run.cpp fills it, the running screen and the protocol rows read it).
+// Times are ticks of 10 ms counted from the start of the current cycle.
+struct VarRunRecord {
+  RunRecord run;          // state: VAR_RUN_START, VAR_RUN_RUNNING
+  int32_t elapsedTicks;   // since the start of the current cycle
+  int32_t cycle;          // the cycle in progress, from 1
+  int32_t cycles;
+  int32_t mode;           // VarTransition
+  int32_t tn;             // s
+  int32_t td, ts, ti;     // periods; td 0 in "Abrupt"
+  int32_t level;          // %
+  int32_t frequency;      // Hz of the variac input; 50 when none is measured
+  int32_t nominal;        // V
+  int32_t tnTicks, endOfTd, endOfTs, cycleLength;
+  uint32_t cycleStart;    // tick at which the current cycle began
+  int32_t phase;          // the basis module's variation phase, as last reported
+  int32_t phasesDone;     // its count of finished cycles
+  int32_t previousPhase;
+  char pwrLeds[2];        // the PWR1 and PWR2 LEDs as last sent ("Abrupt")
+  char status[12];        // the running screen's status word as last sent
+};
+enum VarRunState : int32_t { VAR_RUN_START = 1, VAR_RUN_RUNNING = 3 };
 
-// protocol.cpp
+// run.cpp
+// Fills the record from the parameters and the measured supply; 1 ready, else the not-ready menu (603, 604 or
+// 605). Sets the context's menu to the running menu.
+int VarRunInit(VarRunRecord* run, ControllerContext* ctx);
+// The basis module's "v" message of the record: the whole cycle plan.
+BasisSendRecord VarRunVariationMessage(const VarRunRecord* run);
+// The end code a phase the basis module reports ends the run with; 0 for the phases of a run that goes on.
+int32_t VarRunPhaseEndCode(int32_t phase);
+int VarRun(ControllerContext* ctx);
+// The record of the run in progress (null outside a run).
+const VarRunRecord* VarRunCurrent();
+
+// protocol.cpp: each writes nothing and returns 0 while protocols are off.
+int VarRunLogParameters(const VarRunRecord* run);
+int VarRunLogTopTab(const VarRunRecord* run);
+int VarRunLogMarkLine(const VarRunRecord* run, int32_t seconds);
+int VarRunLogFailedLine(const VarRunRecord* run, int32_t seconds);
+int VarRunLogTestEnd(const VarRunRecord* run, int32_t endCode);
+// The row's hook: the top of the result table for the run in progress.
 int VarRunLogTopTab();
 
 // texts.cpp: VarStringStruct, the mode's texts of the current language: the curve drawings (two entries in
