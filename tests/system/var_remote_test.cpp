@@ -3,34 +3,23 @@
 // limited, the tn rule of "Abrupt" after a remote set, and the codes that are not the mode's refused.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
-#include "tests/support/support.h"
-#include "tests/system/remote_pc.h"
+#include "tests/system/pc_unit.h"
 
 using namespace nebtest;
-using std::chrono::milliseconds;
-using std::chrono::seconds;
 
 namespace {
 
 TEST(VarRemote, EveryParameterSetAndQueried) {
   UnitRoot unit;
   RemotePc pc;
-  ASSERT_TRUE(unit.Ok()) << unit.Error();
-  ASSERT_TRUE(unit.StartSim({"--scenario", "full"})) << unit.SimOutput();
-  ASSERT_EQ(unit.StartController(), 0) << unit.ControllerOutput();
-  ASSERT_TRUE(pc.Open(unit.At("dev/pc")));
-  std::string answer;
-  ASSERT_TRUE(WaitFor([&] { return pc.Send("E?") && pc.ReadAnswer(&answer, nullptr, milliseconds(300)); }, seconds(30)))
-      << unit.ControllerOutput() << unit.ErrorLog();
-  while (pc.ReadAnswer(&answer, nullptr, milliseconds(500))) {
-  }
+  ASSERT_TRUE(StartUnitForPc(unit, pc));
   ASSERT_TRUE(pc.Send("REN"));
   ASSERT_EQ(pc.LastResult(), "0");
   ASSERT_TRUE(pc.Send("TST var"));
   ASSERT_EQ(pc.LastResult(), "0");
+  std::string answer;
   ASSERT_TRUE(pc.Ask("TST?", &answer));
   EXPECT_EQ(answer, "var");
 

@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/support.h"
-#include "tests/system/remote_pc.h"
+#include "tests/system/pc_unit.h"
 
 using namespace nebtest;
 using std::chrono::milliseconds;
@@ -27,15 +26,7 @@ class VarRun : public ::testing::Test {
   RemotePc pc;
 
   void SetUp() override {
-    ASSERT_TRUE(unit.Ok()) << unit.Error();
-    ASSERT_TRUE(unit.StartSim({"--scenario", "full"})) << unit.SimOutput();
-    ASSERT_EQ(unit.StartController(), 0) << unit.ControllerOutput();
-    ASSERT_TRUE(pc.Open(unit.At("dev/pc")));
-    std::string answer;
-    ASSERT_TRUE(WaitFor([&] { return pc.Send("E?") && pc.ReadAnswer(&answer, nullptr, milliseconds(300)); }, seconds(30)))
-        << unit.ControllerOutput() << unit.ErrorLog();
-    while (pc.ReadAnswer(&answer, nullptr, milliseconds(500))) {
-    }
+    ASSERT_TRUE(StartUnitForPc(unit, pc));
     // Input 1 from the mains, input 2 the internal variac, EUT power switched by hand (the run's own), and an
     // EUT failure stops the run. Two short cycles in "Adjust": tn 1 s, td, ts and ti 25 periods at 50 Hz.
     for (const char* line : {"REN", "TST var", "PO1 Main", "PO2 Variac", "VAS Internal", "POA off", "EUT Stop RUN",
@@ -190,6 +181,41 @@ TEST_F(VarRun, EachEndWithEutPowerAfterIt) {
       EXPECT_NE(unit.ErrorLog().find(c.log), std::string::npos) << unit.ErrorLog();
     }
   }
+}
+
+// The operator's way: the not-ready screens name what is wrong and propose what would do; corrected there, F6
+// starts the run.
+TEST_F(VarRun, NotReadyScreensOnThePanelAndARunStartedThere) {
+  for (const char* line : {"VNOM 260", "VAL 0", "NBR 1", "GTL"}) ASSERT_TRUE(pc.Send(line)) << line;
+  auto shows = [&](const std::string& text) {
+    return WaitFor([&] { return ReadFile(unit.At("sim/panel.utf8.txt")).find(text) != std::string::npos; }, seconds(10));
+  };
+  auto screen = [&] { return ReadFile(unit.At("sim/panel.utf8.txt")); };
+  ASSERT_TRUE(shows("choose a test")) << screen();
+  ASSERT_TRUE(unit.SimCommand("key F6"));  // the test mode at the cursor: the variation
+  ASSERT_TRUE(shows("Variation Main")) << screen();
+  ASSERT_TRUE(unit.SimCommand("key RUN"));
+  ASSERT_TRUE(shows("Voltage limits (110% PWR1):   253V")) << screen();
+  EXPECT_TRUE(shows("PWR1:230V  Nominal:260V  Level:0V")) << screen();
+  ASSERT_TRUE(unit.SimCommand("edit 602 230"));
+  ASSERT_TRUE(shows("Voltage limits are good.")) << screen();
+  EXPECT_TRUE(shows("Please select F6/RUN.")) << screen();
+  ASSERT_TRUE(unit.SimCommand("key F6"));
+  // Level 0 % of 230 V: the internal variac needs 34 periods each way; ti 25 and td 25 would give 28 %.
+  ASSERT_TRUE(shows("Please adjust period (Variac).")) << screen();
+  EXPECT_TRUE(shows("Minimum 34per or 28%.")) << screen();
+  ASSERT_TRUE(unit.SimCommand("edit 607 40"));
+  ASSERT_TRUE(shows("Ti (up)   : 40Per")) << screen();
+  EXPECT_TRUE(shows("Minimum 34per or 28%.")) << "td is still short";
+  ASSERT_TRUE(unit.SimCommand("edit 604 34"));
+  ASSERT_TRUE(shows("Period limits are good.")) << screen();
+  EXPECT_TRUE(Protocols().empty()) << "a refused run writes no protocol";
+
+  ASSERT_TRUE(unit.SimCommand("key F6"));
+  ASSERT_TRUE(shows("Variation Running")) << screen();
+  const std::string page = EndedProtocol(0);
+  EXPECT_TRUE(HasRun(Cells(page), {"Test End", "-", "Result :", "Test Completed"})) << page;
+  EXPECT_NE(unit.BusLog().find("SEND v[0A]230[0A]0[0A]2[0A]1[0A]34[0A]25[0A]40[0A]1[0A]1[0A]0"), std::string::npos);
 }
 
 }  // namespace

@@ -20,6 +20,12 @@ void Cell(int width, const char* text, const char* color = "black") {
   HtmlTabMakeTextColum(width, 0, 2, color, "left", "top", "arial", text);
 }
 void Flush() { HtmlActualize(PROTOCOL_PAGE); }
+// A text line of one number.
+void TextOf(const char* fmt, int32_t value) {
+  char text[64];
+  Format(text, sizeof text, fmt, value);
+  Text(0, text);
+}
 
 // A row of four quarter cells.
 void Row(const char* a, const char* b, const char* c, const char* d, const char* dColor = "black") {
@@ -47,36 +53,26 @@ int RunRow(const VarRunRecord* run, const char* label, int32_t seconds) {
 
 int VarRunLogParameters(const VarRunRecord* run) {
   if (!RunLogIsOn()) return 0;
-  char text[64];
   Table();
   HtmlTabBeginLine();
   HtmlTabBeginColumn(50, "top");
   Text('U', "Test setup :");
   HtmlSpaceLine();
   Text(0, run->mode == VAR_ADJUST ? "Mode : Adjust" : "Mode : Abrupt");
-  Format(text, sizeof text, "Cycle Number : %d", run->cycles);
-  Text(0, text);
-  Format(text, sizeof text, "Nominal : %dV", run->nominal);
-  Text(0, text);
-  Format(text, sizeof text, "Level : %d%%", run->level);
-  Text(0, text);
-  Format(text, sizeof text, "Frequency : %dHz", run->frequency);
-  Text(0, text);
+  TextOf("Cycle Number : %d", run->cycles);
+  TextOf("Nominal : %dV", run->nominal);
+  TextOf("Level : %d%%", run->level);
+  TextOf("Frequency : %dHz", run->frequency);
   HtmlTabEndColumn();
   HtmlTabBeginColumn(30, "top");
   const char* name = GenStringGetMS(7);  // "-VAR (Variation)"
   Text('B', name[0] != '\0' ? name + 1 : name);
   HtmlSpaceLine();
-  Format(text, sizeof text, "Time / cycle : %d0ms", run->cycleLength);
-  Text(0, text);
-  Format(text, sizeof text, "tn : %ds", run->tn);
-  Text(0, text);
-  Format(text, sizeof text, "td : %dPer", run->td);
-  Text(0, text);
-  Format(text, sizeof text, "ts : %dPer", run->ts);
-  Text(0, text);
-  Format(text, sizeof text, "ti : %dPer", run->ti);
-  Text(0, text);
+  TextOf("Time / cycle : %d0ms", run->cycleLength);
+  TextOf("tn : %ds", run->tn);
+  TextOf("td : %dPer", run->td);
+  TextOf("ts : %dPer", run->ts);
+  TextOf("ti : %dPer", run->ti);
   HtmlTabEndColumn();
   HtmlTabBeginColumn(20, "top");
   char picture[128] = "";
