@@ -260,6 +260,8 @@ constexpr RunMode VAR_RUN = {
     .logMark = LogMark,
     .logEnd = LogEnd,
     .end = End,
+    .selfTestStep = nullptr,
+    .results = nullptr,
     .ignoresPowerKeys = 1,
     .popupWithoutWait = 1,
 };
