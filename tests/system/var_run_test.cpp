@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/system/pc_unit.h"
+#include "tests/unit/execution/tag_balance.h"
 
 using namespace nebtest;
 using std::chrono::milliseconds;
@@ -117,6 +118,7 @@ TEST_F(VarRun, CompletedAndStoppedFromThePc) {
   EXPECT_NE(page.find("color=\"green\" size=\"2\">Test Completed"), std::string::npos);
   EXPECT_NE(page.find("src=\"../logos/var.jpg\""), std::string::npos);
   EXPECT_EQ(std::count(cells.begin(), cells.end(), "Test Results :"), 1);
+  EXPECT_EQ(TagBalance(page), "");
   // The plan went to the basis module once, as the settings say.
   const std::string bus = unit.BusLog();
   EXPECT_NE(bus.find("SEND v[0A]230[0A]70[0A]2[0A]1[0A]25[0A]25[0A]25[0A]2[0A]1[0A]0"), std::string::npos);
@@ -171,6 +173,7 @@ TEST_F(VarRun, EachEndWithEutPowerAfterIt) {
       ASSERT_TRUE(unit.SimCommand(c.release));
     }
     const std::vector<std::string> cells = Cells(page);
+    EXPECT_EQ(TagBalance(page), "");
     EXPECT_TRUE(HasRun(cells, {"Test End", "-", "Result :", c.result})) << page;
     EXPECT_NE(page.find(std::string("color=\"red\" size=\"2\">") + c.result), std::string::npos);
     if (std::string(c.result) == "EUT failed !! ") {

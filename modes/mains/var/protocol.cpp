@@ -1,6 +1,6 @@
 // The voltage variation test mode's protocol rows: the set-up block after the protocol's head, the head of the
-// result table, the mark and EUT-failed rows during the run and the end row. The table of the rows stays open
-// from the result head on; the protocol's result closes it with the page.
+// result table, the mark and EUT-failed rows during the run and the end row, in the protocol's row pattern.
+// The table of the rows is open from the result head to the end row.
 #include "modes/mains/var/var.h"
 
 #include "bus/drivers/power.h"
@@ -9,32 +9,21 @@
 #include "core/tools.h"
 #include "execution/html.h"
 #include "execution/protocol_page.h"
-#include "execution/run.h"
 #include "texts/texts.h"
 
 namespace {
 
-void Text(char style, const char* text) { HtmlTxt(style, 2, "black", "left", "arial", text); }
-void Table() { HtmlTabBegin(100, "center", "top", 1, 1); }
-void Cell(int width, const char* text, const char* color = "black") {
-  HtmlTabMakeTextColum(width, 0, 2, color, "left", "top", "arial", text);
-}
-void Flush() { HtmlActualize(PROTOCOL_PAGE); }
 // A text line of one number.
-void TextOf(const char* fmt, int32_t value) {
+void LineOf(const char* fmt, int32_t value) {
   char text[64];
   Format(text, sizeof text, fmt, value);
-  Text(0, text);
+  RunLogLine(0, text);
 }
 
 // A row of four quarter cells.
-void Row(const char* a, const char* b, const char* c, const char* d, const char* dColor = "black") {
-  HtmlTabBeginLine();
-  Cell(25, a);
-  Cell(25, b);
-  Cell(25, c);
-  Cell(25, d, dColor);
-  HtmlTabEndLine();
+void Row(const char* a, const char* b, const char* c, const char* d, const char* dColor = nullptr) {
+  const RunLogCell cells[] = {{25, a, nullptr, 0}, {25, b, nullptr, 0}, {25, c, nullptr, 0}, {25, d, dColor, 0}};
+  RunLogRow(cells);
 }
 
 // A row of the run: its label, the seconds of the cycle, the EUT voltage and the cycle in progress.
@@ -45,69 +34,61 @@ int RunRow(const VarRunRecord* run, const char* label, int32_t seconds) {
   Format(volts, sizeof volts, "%3dV", POWER.eutVoltage);
   Format(cycle, sizeof cycle, "%d", run->cycle);
   Row(label, time, volts, cycle);
-  Flush();
-  return 1;
+  return RunLogFlush();
 }
 
 }  // namespace
 
 int VarRunLogParameters(const VarRunRecord* run) {
   if (!RunLogIsOn()) return 0;
-  Table();
+  RunLogTableBegin();
   HtmlTabBeginLine();
-  HtmlTabBeginColumn(50, "top");
-  Text('U', "Test setup :");
+  RunLogColumnBegin(50);
+  RunLogLine('U', "Test setup :");
   HtmlSpaceLine();
-  Text(0, run->mode == VAR_ADJUST ? "Mode : Adjust" : "Mode : Abrupt");
-  TextOf("Cycle Number : %d", run->cycles);
-  TextOf("Nominal : %dV", run->nominal);
-  TextOf("Level : %d%%", run->level);
-  TextOf("Frequency : %dHz", run->frequency);
-  HtmlTabEndColumn();
-  HtmlTabBeginColumn(30, "top");
+  RunLogLine(0, run->mode == VAR_ADJUST ? "Mode : Adjust" : "Mode : Abrupt");
+  LineOf("Cycle Number : %d", run->cycles);
+  LineOf("Nominal : %dV", run->nominal);
+  LineOf("Level : %d%%", run->level);
+  LineOf("Frequency : %dHz", run->frequency);
+  RunLogColumnEnd();
+  RunLogColumnBegin(30);
   const char* name = GenStringGetMS(7);  // "-VAR (Variation)"
-  Text('B', name[0] != '\0' ? name + 1 : name);
+  RunLogLine('B', name[0] != '\0' ? name + 1 : name);
   HtmlSpaceLine();
-  TextOf("Time / cycle : %d0ms", run->cycleLength);
-  TextOf("tn : %ds", run->tn);
-  TextOf("td : %dPer", run->td);
-  TextOf("ts : %dPer", run->ts);
-  TextOf("ti : %dPer", run->ti);
-  HtmlTabEndColumn();
-  HtmlTabBeginColumn(20, "top");
+  LineOf("Time / cycle : %d0ms", run->cycleLength);
+  LineOf("tn : %ds", run->tn);
+  LineOf("td : %dPer", run->td);
+  LineOf("ts : %dPer", run->ts);
+  LineOf("ti : %dPer", run->ti);
+  RunLogColumnEnd();
+  RunLogColumnBegin(20);
   char picture[128] = "";
   ToolsGetPath("ext/www/logos/var.jpg", PATH_RELATIVE, picture, sizeof picture, "ext/www/protocols/");
   HtmlImg(0, 60, picture, "right", 0);
-  HtmlTabEndColumn();
+  RunLogColumnEnd();
   HtmlTabEndLine();
   HtmlTabEnd();
   HtmlLine(100, 1);
   RunLogParametersPower();
   HtmlLine(100, 5);
-  Flush();
-  return 1;
+  return RunLogFlush();
 }
 
 int VarRunLogTopTab(const VarRunRecord* run) {
   if (!RunLogIsOn()) return 0;
-  Text('U', "Test Results :");
+  RunLogLine('U', "Test Results :");
   HTML_RESULT_LINE = HTML_LINE_NB;  // the protocol's result takes the place of this heading
   HtmlSpaceLine();
   char cycle[16];
   Format(cycle, sizeof cycle, "%d0ms", run->cycleLength);
-  Table();
-  HtmlTabBeginLine();
-  Cell(25, "Cycle-Time :");
-  Cell(25, cycle);
-  Cell(25, "");
-  Cell(25, "");
-  HtmlTabEndLine();
+  RunLogTableBegin();
+  Row("Cycle-Time :", cycle, "", "");
   Row("Comments", "Time", "Voltage", "Cycle Number");
   HtmlTabEnd();
   HtmlLine(100, 1);
-  Table();  // the rows' table, open until the result
-  Flush();
-  return 1;
+  RunLogTableBegin();  // the rows' table
+  return RunLogFlush();
 }
 
 int VarRunLogMarkLine(const VarRunRecord* run, int32_t seconds) { return RunRow(run, "Mark", seconds); }
@@ -116,17 +97,11 @@ int VarRunLogFailedLine(const VarRunRecord* run, int32_t seconds) { return RunRo
 
 int VarRunLogTestEnd(const VarRunRecord*, int32_t endCode) {
   if (!RunLogIsOn()) return 0;
-  const char* text = nullptr;  // any other end completed the test
-  switch (endCode & 0xFF) {
-    case RUN_END_ABORTED: text = "Test aborted"; break;
-    case RUN_END_EMERGENCY: text = "Emergency stop activ"; break;
-    case RUN_END_EUT_FAILED: text = "EUT failed !! "; break;
-    case RUN_END_MALFUNCTION: text = "Generator Malfunction"; break;
-    default: break;
-  }
-  Row("Test End", "-", "Result :", text != nullptr ? text : "Test Completed", text != nullptr ? "red" : "green");
-  Flush();
-  return 1;
+  const char* color = nullptr;
+  const char* word = RunLogEndWord(endCode, &color);
+  Row("Test End", "-", "Result :", word, color);
+  HtmlTabEnd();
+  return RunLogFlush();
 }
 
 int VarRunLogTopTab() {

@@ -6,7 +6,6 @@
 #include "modes/mains/var/var.h"
 
 #include <cstddef>
-#include <cstring>
 #include <type_traits>
 
 #include "bus/basis.h"
@@ -16,6 +15,7 @@
 #include "core/log.h"
 #include "execution/run.h"
 #include "execution/run_loop.h"
+#include "modes/common/run.h"
 #include "panel/interface.h"
 #include "panel/menu.h"
 #include "platform/platform.h"
@@ -47,9 +47,9 @@ enum VarEndCode : int32_t {
   VAR_END_PHASE_14 = 0x5FF,       // phases 14 and 15
 };
 
-// Running screen field indexes (menu 602).
+// Running screen fields (menu 602), counted from 1.
 enum RunningField {
-  F_STATUS = 0, F_TN_BAR, F_CYCLE, F_NOMINAL, F_CURVE, F_LEVEL, F_TS_BAR, F_CYCLES, F_TIME, F_EUT_VOLTS,
+  F_STATUS = 1, F_TN_BAR, F_CYCLE, F_NOMINAL, F_CURVE, F_LEVEL, F_TS_BAR, F_CYCLES, F_TIME, F_EUT_VOLTS,
   F_FREQUENCY,
 };
 
@@ -61,56 +61,42 @@ int32_t Bar(int32_t elapsed, int32_t from, int32_t to) {
   return static_cast<int32_t>(static_cast<int64_t>(elapsed - from) * 100 / (to - from));
 }
 
-const char* StatusWord(int32_t endCode) {
-  switch (endCode & 0xFF) {
-    case RUN_END_ABORTED: return "ABORTED  ";
-    case RUN_END_COMPLETED: return "o.k.     ";
-    case RUN_END_MALFUNCTION: return "STOP     ";
-    default: return "FAILED   ";
-  }
+void SetText(ControllerContext* ctx, int field, const char* fmt, int32_t value) {
+  char text[16];
+  Format(text, sizeof text, fmt, value);
+  RunFieldText(ctx, field, text);
 }
 
-void SetText(ControllerContext* ctx, int index, const char* fmt, int32_t value) {
-  Format(ctx->fields.fields[index].help, sizeof ctx->fields.fields[0].help, fmt, value);
-}
-
-// The running screen: built and sent whole the first time, then the top line and the changing fields.
+// The running screen (VarRunSendInterface): built and sent whole the first time, then the top line, the
+// status word when it changed and the fields that move.
 int Refresh(ControllerContext* ctx, RunRecord* base, int first) {
   VarRunRecord* r = Of(base);
   if (first) {
     ctx->menu = VAR_MENU_RUNNING;
     GetMenuLcd(ctx);
-    if (ctx->fields.count <= F_FREQUENCY) return 0;
     SetText(ctx, F_NOMINAL, "%3dV", r->nominal);
     SetText(ctx, F_LEVEL, "%3d%%", r->level);
     SetText(ctx, F_CYCLES, "%4d", r->cycles);
     SetText(ctx, F_FREQUENCY, "%2dHz", r->frequency);
-    r->status[0] = '\0';
   }
-  if (ctx->fields.count <= F_FREQUENCY) return 0;
-  Lcdvar* f = ctx->fields.fields;
-  const char* status = StatusWord(RunLoopEndCode(base));
-  const bool statusChanged = strcmp(status, r->status) != 0;
-  CopyText(r->status, status);
-  CopyText(f[F_STATUS].help, status);
-  f[F_STATUS].shown = (ctx->flags & FLAG_REMOTE) ? 0 : 1;
+  if (ctx->fields.count < F_FREQUENCY) return 0;
+  int statusChanged = RunFieldText(ctx, F_STATUS, RunResultWord(RunLoopEndCode(base)));
+  statusChanged |= RunFieldShow(ctx, F_STATUS, (ctx->flags & FLAG_REMOTE) ? 0 : 1);
   // Once the run has ended the cycle shows as done.
   const int32_t elapsed = base->running ? r->elapsedTicks : r->cycleLength;
   SetText(ctx, F_TIME, "%3ds", elapsed / 100);
-  f[F_TN_BAR].extra = Bar(elapsed, 0, r->tnTicks);
+  RunField(ctx, F_TN_BAR)->extra = Bar(elapsed, 0, r->tnTicks);
   SetText(ctx, F_CYCLE, "%4d", r->cycle);
-  f[F_TS_BAR].extra = Bar(elapsed, r->endOfTd, r->endOfTs);
+  RunField(ctx, F_TS_BAR)->extra = Bar(elapsed, r->endOfTd, r->endOfTs);
   SetText(ctx, F_EUT_VOLTS, "%3dV", POWER.eutVoltage);
   if (first) {
-    InterfaceSendMenu(ctx, OUTPUT_BOTH);
-    InterfaceSendCommand(ctx, OUTPUT_WEB, '1');
-    for (int i : {F_EUT_VOLTS, F_STATUS, F_TN_BAR, F_CYCLE, F_TS_BAR, F_TIME}) f[i].nameColumn = 0;
+    static constexpr int KEEP[] = {F_NOMINAL, F_CURVE, F_LEVEL, F_CYCLES, F_FREQUENCY};
+    RunScreenFirstSend(ctx, KEEP, static_cast<int>(sizeof KEEP / sizeof KEEP[0]));
     return 1;
   }
-  GetScreen(ctx, SCREEN_TOP_REFRESH);
-  InterfaceSendLcdscreen(ctx, OUTPUT_BOTH);
-  if (statusChanged) InterfaceSendLcdvar(ctx, OUTPUT_BOTH, F_STATUS);
-  for (int i : {F_TN_BAR, F_CYCLE, F_TS_BAR, F_TIME, F_EUT_VOLTS}) InterfaceSendLcdvar(ctx, OUTPUT_BOTH, i);
+  static constexpr int MOVING[] = {F_STATUS, F_TN_BAR, F_CYCLE, F_TS_BAR, F_TIME, F_EUT_VOLTS};
+  const int skip = statusChanged ? 0 : 1;  // the status word only when it changed
+  RunScreenRefresh(ctx, MOVING + skip, static_cast<int>(sizeof MOVING / sizeof MOVING[0]) - skip);
   return 1;
 }
 

@@ -87,7 +87,6 @@ struct VarRunRecord {
   int32_t phasesDone;     // its count of finished cycles
   int32_t previousPhase;
   char pwrLeds[2];        // the PWR1 and PWR2 LEDs as last sent ("Abrupt")
-  char status[12];        // the running screen's status word as last sent
 };
 enum VarRunState : int32_t { VAR_RUN_START = 1, VAR_RUN_RUNNING = 3 };
 
