@@ -67,10 +67,10 @@ void SetText(ControllerContext* ctx, int field, const char* fmt, int32_t value) 
   RunFieldText(ctx, field, text);
 }
 
-// The running screen (VarRunSendInterface): built and sent whole the first time, then the top line, the
-// status word when it changed and the fields that move.
-int Refresh(ControllerContext* ctx, RunRecord* base, int first) {
-  VarRunRecord* r = Of(base);
+}  // namespace
+
+int VarRunSendInterface(ControllerContext* ctx, VarRunRecord* r, int first) {
+  RunRecord* base = &r->run;
   if (first) {
     ctx->menu = VAR_MENU_RUNNING;
     GetMenuLcd(ctx);
@@ -99,6 +99,10 @@ int Refresh(ControllerContext* ctx, RunRecord* base, int first) {
   RunScreenRefresh(ctx, MOVING + skip, static_cast<int>(sizeof MOVING / sizeof MOVING[0]) - skip);
   return 1;
 }
+
+namespace {
+
+int Refresh(ControllerContext* ctx, RunRecord* base, int first) { return VarRunSendInterface(ctx, Of(base), first); }
 
 int Init(ControllerContext* ctx, RunRecord* base) {
   VarRunRecord* r = Of(base);

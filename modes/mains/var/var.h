@@ -98,6 +98,9 @@ int VarRunInit(VarRunRecord* run, ControllerContext* ctx);
 BasisSendRecord VarRunVariationMessage(const VarRunRecord* run);
 // The end code a phase the basis module reports ends the run with; 0 for the phases of a run that goes on.
 int32_t VarRunPhaseEndCode(int32_t phase);
+// The running screen: built and sent whole the first time (first 1), then the top line, the status word when
+// it changed and the fields that move; the whole cycle shows once the run has ended.
+int VarRunSendInterface(ControllerContext* ctx, VarRunRecord* run, int first);
 int VarRun(ControllerContext* ctx);
 // The record of the run in progress (null outside a run).
 const VarRunRecord* VarRunCurrent();

@@ -28,6 +28,7 @@ inline std::vector<std::string> ModeScreenDrawn(const ControllerContext& ctx) {
     if (LcdvarIsHide(&f)) continue;
     if (f.nameColumn && f.nameLine) put(f.nameColumn, f.nameLine, f.name);
     std::string value = f.variable ? std::string(f.variable->text) + VariableGetUnit(f.variable) : f.help;
+    if (f.kind == FIELD_BAR) value = "[bar " + std::to_string(f.extra) + "%]";  // a bar as its percentage
     put(f.valueColumn, f.valueLine, value);
   }
   return lines;

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "bus/basis.h"
 #include "bus/drivers/power.h"
 #include "core/commands.h"
 #include "core/format.h"
 #include "core/general.h"
 #include "core/mode_records.h"
+#include "execution/run.h"
 #include "modes/mains/var/var.h"
 #include "modes/modes.h"
 #include "panel/interface.h"
@@ -397,6 +399,129 @@ TEST_F(Var, KeysEditsAndTheLiveNominal) {
   POWER.input1Voltage = 7;
   VarActualizeMenu(&ctx);
   EXPECT_STREQ(Field(8).help, "224V");
+}
+
+// The run record from the parameters and the measured supply: the nominal the variac can give, the cycle's
+// timing in ticks, the readiness, and the "v" message that carries the plan.
+TEST_F(Var, RunRecordReadinessAndThePlan) {
+  struct Case {
+    const char* name; const char* mode; int variac; int source2; int u1; int f1; int varU; int varF;
+    int nominal, level, tn, td, ts, ti;
+    int ready; int nominalOut, frequency, tnTicks, endOfTd, endOfTs, cycleLength;
+  };
+  const Case cases[] = {
+      {"abrupt", "Abrupt", 1, POWER2_SOURCE_VARIAC, 230, 50, 230, 50, 230, 70, 5, 25, 250, 25,
+       1, 230, 50, 500, 500, 1000, 1050},
+      {"adjust, internal variac below input 1", "Adjust", 1, POWER2_SOURCE_VARIAC, 230, 50, 200, 50, 240, 70, 5, 25, 250,
+       25, 1, 220, 50, 500, 550, 1050, 1100},
+      {"adjust, external, above 100 %", "Adjust", 2, POWER2_SOURCE_VARIAC, 220, 50, 0, 9999, 225, 105, 5, 25, 250, 25,
+       1, 220, 50, 500, 550, 1050, 1100},
+      {"adjust, external, within 2 V", "Adjust", 2, POWER2_SOURCE_VARIAC, 220, 50, 0, 9999, 222, 105, 5, 25, 250, 25,
+       1, 222, 50, 500, 550, 1050, 1100},
+      {"60 Hz", "Adjust", 1, POWER2_SOURCE_VARIAC, 230, 60, 230, 60, 230, 70, 1, 30, 60, 90, 1, 230, 60, 100, 150, 250, 400},
+      {"no variac input frequency", "Abrupt", 1, POWER2_SOURCE_VARIAC, 230, 50, 230, 9999, 230, 70, 5, 25, 250, 25,
+       VAR_MENU_NO_VARIAC, 230, 50, 500, 500, 1000, 1050},
+      {"input 2 not the variac", "Abrupt", 1, POWER_SOURCE_NO, 230, 50, 230, 50, 230, 70, 5, 25, 250, 25,
+       VAR_MENU_NO_VARIAC, 230, 50, 500, 500, 1000, 1050},
+      {"nominal above 110 %", "Adjust", 1, POWER2_SOURCE_VARIAC, 230, 50, 230, 50, 260, 70, 5, 25, 250, 25,
+       VAR_MENU_VOLTAGE, 253, 50, 500, 550, 1050, 1100},
+      {"transitions too fast", "Adjust", 1, POWER2_SOURCE_VARIAC, 230, 50, 230, 50, 230, 0, 5, 25, 250, 25,
+       VAR_MENU_TIME, 230, 50, 500, 550, 1050, 1100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VarInitVars();
+    Mode(c.mode);
+    POWER.variacSelection = c.variac;
+    POWER.sourceType2 = c.source2;
+    POWER.input1Voltage = c.u1;
+    POWER.input1Frequency = c.f1;
+    POWER.variacInputVoltage = c.varU;
+    POWER.variacInputFrequency = c.varF;
+    POWER.onAngle = POWER.offAngle = 45;
+    ASSERT_TRUE(VariableSetValue(GeneralGetVariable(SETTING_VARIAC_SELECT), c.variac == 1 ? "Internal" : "External", 0,
+                                 0.0f));
+    VariableSetIntValue(V(VAR_NOMINAL), c.nominal);
+    VariableSetIntValue(V(VAR_LEVEL), c.level);
+    VariableSetIntValue(V(VAR_TN), c.tn);
+    VariableSetIntValue(V(VAR_TD), c.td);
+    VariableSetIntValue(V(VAR_TS), c.ts);
+    VariableSetIntValue(V(VAR_TI), c.ti);
+    VarRunRecord r{};
+    EXPECT_EQ(VarRunInit(&r, &ctx), c.ready);
+    EXPECT_EQ(ctx.menu, VAR_MENU_RUNNING);
+    EXPECT_EQ(r.nominal, c.nominalOut);
+    EXPECT_EQ(r.frequency, c.frequency);
+    EXPECT_EQ(r.tnTicks, c.tnTicks);
+    EXPECT_EQ(r.endOfTd, c.endOfTd);
+    EXPECT_EQ(r.endOfTs, c.endOfTs);
+    EXPECT_EQ(r.cycleLength, c.cycleLength);
+    EXPECT_EQ(r.td, std::string(c.mode) == "Abrupt" ? 0 : c.td);
+    EXPECT_EQ(r.cycle, 1);
+    EXPECT_EQ(POWER.onAngle, 0);
+    EXPECT_EQ(POWER.offAngle, 0);
+    const BasisSendRecord m = VarRunVariationMessage(&r);
+    EXPECT_EQ(m.command, 'v');
+    EXPECT_EQ(m.value, 0);
+    const std::vector<int32_t> values(m.values, m.values + 9);
+    EXPECT_EQ(values, (std::vector<int32_t>{c.nominalOut, c.level, VarTransitionMode(), c.tn, r.td, c.ts, c.ti, 1,
+                                            c.variac}));
+  }
+  // The phases the basis module reports: those of a run that goes on, and the end code of each error.
+  const std::pair<int32_t, int32_t> phases[] = {{0, 0},       {1, 0},      {3, 0},       {6, 0},      {7, 0xFFF},
+                                                {9, 0xFFF},   {10, 0x1FF}, {12, 0x1FF},  {13, 0x15FF}, {14, 0x5FF},
+                                                {15, 0x5FF},  {16, 0xFFF}, {-2, 0xFFF}};
+  for (const auto& [phase, code] : phases) EXPECT_EQ(VarRunPhaseEndCode(phase), code) << phase;
+}
+
+// The running screen in the course of a cycle and at its end, and the end pop-ups that follow, in English and
+// French (NEB_UPDATE_GOLDEN=1 writes the file).
+TEST_F(Var, RunningScreenAndEndPopupsGolden) {
+  struct Case { const char* mode; int32_t elapsed; int running; int32_t endCode; int eutVolts; };
+  const Case cases[] = {
+      {"Abrupt", 250, 1, RUN_END_COMPLETED, 230},   // half of tn
+      {"Abrupt", 800, 1, RUN_END_COMPLETED, 161},   // 60 % of ts
+      {"Adjust", 300, 1, RUN_END_EUT_FAILED_INPUT, 230},
+      {"Adjust", 300, 0, RUN_END_ABORTED, 230},     // ended: the whole cycle
+  };
+  std::ostringstream got;
+  got << "# Variation running screen and end pop-ups (lines, then labels and values); bytes outside 0x20..0x7E as "
+         "{XX}\n";
+  POWER.sourceType2 = POWER2_SOURCE_VARIAC;
+  POWER.variacSelection = 1;
+  for (int language : {LANGUAGE_ENGLISH, LANGUAGE_FRENCH}) {
+    InitLanguage(language);
+    for (const Case& c : cases) {
+      VarInitVars();
+      Mode(c.mode);
+      VariableSetIntValue(V(VAR_CYCLES), 3);
+      VarRunRecord r{};
+      ASSERT_EQ(VarRunInit(&r, &ctx), 1);
+      r.run.endCode = c.endCode;
+      r.run.failure = RUN_END_COMPLETED;
+      r.run.running = 1;
+      ctx.screen.popup = POPUP_NONE;
+      VarRunSendInterface(&ctx, &r, 1);
+      r.elapsedTicks = c.elapsed;
+      r.cycle = 2;
+      r.run.running = c.running;
+      POWER.eutVoltage = c.eutVolts;
+      VarRunSendInterface(&ctx, &r, 0);
+      got << "running " << c.mode << " elapsed " << c.elapsed << " running " << c.running << " end " << c.endCode
+          << " language " << language << "\n";
+      ModeScreenWrite(got, ctx);
+      EXPECT_EQ(Field(1).extra, c.running ? (c.elapsed >= 500 ? 100 : c.elapsed * 100 / 500) : 100);
+    }
+    for (int32_t code : {RUN_END_COMPLETED, RUN_END_EUT_FAILED_INPUT, RUN_END_VARIAC}) {
+      ctx.screen.popup = code;
+      GetScreen(&ctx, SCREEN_POPUP);
+      ctx.fields.count = 0;  // the pop-up's lines alone
+      got << "pop-up " << code << " language " << language << "\n";
+      ModeScreenWrite(got, ctx);
+    }
+  }
+  ctx.screen.popup = POPUP_NONE;
+  ModeScreensMatchGolden(got.str(), NEB_SOURCE_DIR "/tests/unit/modes/var_run_golden.txt", {"Variation", "Gen."});
 }
 
 }  // namespace
