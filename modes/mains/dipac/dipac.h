@@ -13,10 +13,71 @@ struct RemoteRequest;
 
 extern const TestModeOperations DIPAC_MODE;
 
+// Parameter ids of DIP_VARS.
+enum DipParameterId : int32_t {
+  DIP_LEVEL = 401,       // % of PWR1
+  DIP_TEST_TIME = 402,   // s
+  DIP_MODE = 403,        // "< 1 Period", "> 1 Period", "Option 3.2"
+  DIP_DURATION = 404,    // ms, or periods in "< 1 Period"
+  DIP_REPETITION = 405,  // s
+  DIP_BEGIN1 = 406,      // degrees
+  DIP_BEGIN2 = 407,
+  DIP_END1 = 408,
+  DIP_END2 = 409,
+  DIP_SECOND = 410,      // second dip in the same period: "on", "off"
+  DIP_TRIGGER = 411,     // "auto", "man"
+  DIP_HIGH_Z = 412,      // high impedance during a 0 % dip: "on", "off"
+  DIP_OUTPUT = 413,      // "EUT-Power", "PFS", "PFS-SRC"
+  DIP_PATH_L1 = 414,     // paths L1, L2, L3, L123, L1L2, L2L3, L1L3: 414 to 420
+  DIP_PATH_L2 = 415,
+  DIP_PATH_L3 = 416,
+  DIP_PATH_L123 = 417,
+  DIP_PATH_L1L2 = 418,
+  DIP_PATH_L2L3 = 419,
+  DIP_PATH_L1L3 = 420,
+  DIP_RAMP_KIND = 421,
+  DIP_RAMP_START = 422,  // one record per ramp variant (angle, level, duration)
+  DIP_RAMP_STOP = 423,
+  DIP_RAMP_STEP = 424,
+  DIP_RAMP_DIPS = 425,   // dips per ramp step
+};
+constexpr int DIP_VAR_COUNT = 31;
+constexpr int32_t DIP_DURATION_MAX = 29999;
+
+// List positions of the choice parameters.
+enum DipMode { DIP_MODE_IN_PERIOD = 1, DIP_MODE_PERIODS, DIP_MODE_OPTION };
+enum DipRampKind { DIP_RAMP_NONE = 1, DIP_RAMP_LEVEL, DIP_RAMP_DURATION, DIP_RAMP_BEGIN, DIP_RAMP_END };
+enum DipOutput { DIP_OUTPUT_EUT_POWER = 1, DIP_OUTPUT_PFS, DIP_OUTPUT_PFS_SRC };
+enum DipOnOff { DIP_ON = 1, DIP_OFF };
+enum DipTrigger { DIP_TRIGGER_AUTO = 1, DIP_TRIGGER_MAN };
+// The ramp variants of ids 422 to 424.
+enum DipRampVariant { DIP_VARIANT_ANGLE = 0, DIP_VARIANT_LEVEL, DIP_VARIANT_DURATION };
+
+// menus
+enum DipMenu : int32_t {
+  DIP_MENU_MAIN1 = 401, DIP_MENU_MAIN2, DIP_MENU_MAIN3, DIP_MENU_MAIN4, DIP_MENU_RAMP, DIP_MENU_RUNNING,
+  DIP_MENU_RESULT,
+  DIP_MENU_NO_PATH,         // 408: no coupling path
+  DIP_MENU_SHORT_DURATION,  // 409: duration shorter than one period
+  DIP_MENU_NO_FREQUENCY,    // 410: PWR1 (or the variac input) has no frequency
+  DIP_MENU_SYNC,            // 411: the duration does not fit the dip angles
+  DIP_MENU_NEED_VARIAC,     // 412: a level other than 0 needs the variac on PWR2
+  DIP_MENU_PWR1_NO,         // 413: PWR1 "No" carries voltage
+};
+
+extern Variable DIP_VARS[DIP_VAR_COUNT];
+
 // row.cpp
 int DipInitVars();
 Variable* DipGetVariable(int id);
+// The record of a ramp variant of 422 to 424 whatever the ramp kind (any other id: as DipGetVariable).
+Variable* DipGetVariant(int id, int variant);
 int DipTestVariable(int id);
+// 1 when the dip 1 duration fits the dip 1 angles at the PWR1 frequency; each output given (any may be
+// null) receives a proposal: the values unchanged when they fit or without a frequency.
+int DipGetDurationLimit(int32_t* newDuration, int32_t* newBegin, int32_t* newEnd);
+// The PWR1 frequency as the mode's checks read it: Hz, 0 for none (9999 or 0 measured).
+int32_t DipPower1Frequency();
 
 // menus.cpp
 int DipVariableModif(ControllerContext* ctx);
@@ -33,5 +94,25 @@ int DipRun(ControllerContext* ctx);
 // protocol.cpp
 int DipRunLogTopTab();
 
-// texts.cpp
+// texts.cpp: DipStringStruct, the mode's texts of the current language.
+enum DipTextCount { DIP_TEXT_COUNT = 39 };
+extern const char* DipStringStruct[DIP_TEXT_COUNT];
 int DipStringInit(int language);
+int DipStringLoadML3(int language);
+int DipStringLoadML4(int language);
+int DipStringLoadML5(int language);
+int DipStringLoadML6(int language);
+int DipStringLoadMS(int language);
+int DipStringLoadHL(int language);
+const char* DipStringGet(int id, int group);
+const char* DipStringGetML3(int id);
+const char* DipStringGetML4(int id);
+const char* DipStringGetML5(int id);
+const char* DipStringGetML6(int id);
+const char* DipStringGetMS(int id);
+const char* DipStringGetHL(int id);
+// Message ids of the texts.
+enum DipMessage {
+  DIP_MS_FIRST_DIP = 1, DIP_MS_EMERGENCY, DIP_MS_NO_PATH, DIP_MS_SHORT_DURATION, DIP_MS_CONNECT_POWER,
+  DIP_MS_SYNC_FAULT, DIP_MS_READY, DIP_MS_NEED_VARIAC, DIP_MS_PWR1_NO,
+};
