@@ -393,7 +393,8 @@ int RunLogResult(ControllerContext* ctx, int32_t endCode) {
     case POPUP_MALFUNCTION: word = "Test Malfunction"; break;
     default: break;
   }
-  HtmlTabEnd();
+  // The mode's table of rows, unless the mode closed it with its last row.
+  if (HTML_INDIC_END & HTML_OPEN_TABLE) HtmlTabEnd();
   HtmlInsertBegin(HTML_RESULT_LINE, PROTOCOL_PAGE);
   Table();
   HtmlTabBeginLine();

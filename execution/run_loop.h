@@ -69,6 +69,12 @@ struct RunMode {
   int (*logEnd)(RunRecord* run);
   // The mode's own steps at the end before the result (the coupling I/O reset of a three-phase path).
   int (*end)(RunRecord* run);
+  // The PWR1 and PWR2 keys abort the run (RUN_END_ABORTED) instead of toggling the inputs: the dip
+  // module switches EUT power while the run goes on.
+  int powerKeysAbort = 0;
+  // The mode reads the dip module's status itself (moduleStatus), every status character its own way:
+  // the loop's temperature check of the dip module is left out.
+  int ownDipStatus = 0;
 };
 
 // Runs one test through the loop; run is the mode's record (zeroed here). The result is the run

@@ -111,6 +111,19 @@ class RemotePc {
     return Ask("E?", &a) ? a : std::string();
   }
 
+  // Asks "E?" until the unit answers (it has started), then reads away what else came; false when it did not
+  // answer within timeout.
+  bool WaitUntilAnswering(std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    std::string answer;
+    bool answered = false;
+    while (!answered && std::chrono::steady_clock::now() < end)
+      answered = Send("E?") && ReadAnswer(&answer, nullptr, std::chrono::milliseconds(300));
+    while (answered && ReadAnswer(&answer, nullptr, std::chrono::milliseconds(500))) {
+    }
+    return answered;
+  }
+
   int Fd() const { return fd_; }
 
  private:

@@ -5,9 +5,14 @@
 
 #include <cstdint>
 
+#include "bus/drivers/modules.h"
 #include "core/context.h"
+#include "core/coupling.h"
 #include "core/test_mode.h"
 #include "core/variable.h"
+#include "execution/protocol_page.h"
+#include "execution/run_loop.h"
+#include "modes/mains/common/run_screens.h"
 
 struct RemoteRequest;
 
@@ -88,11 +93,74 @@ int DipMenuAction(ControllerContext* ctx, int key);
 // remote.cpp
 int DipRemote(RemoteRequest* request);
 
-// run.cpp
+// run.cpp: one test, its record and the steps the loop and the screens take from it.
+// DipRunState: the states of a path.
+enum DipRunState : int32_t {
+  DIP_STATE_PATH_START = 1, DIP_STATE_VARIAC, DIP_STATE_DIPS, DIP_STATE_TRIG, DIP_STATE_PATH_END = 6,
+  DIP_STATE_OPTION,  // 7: one "Option 3.2" dip
+};
+// Ramp markers of the record, in this order.
+enum DipMarker { DIP_MARK_LEVEL, DIP_MARK_DURATION, DIP_MARK_BEGIN, DIP_MARK_END, DIP_MARKS };
+
+struct DipRunRecord {
+  RunRecord run;          // elapsed seconds, end code, first-failure code (failure), keys, current path code
+  int32_t state;          // DipRunState
+  int32_t level;          // %, the ramp value during a level ramp
+  int32_t duration;       // ms, or periods in "< 1 Period"; 3100 in "Option 3.2"
+  int32_t begin1, end1;   // dip 1 angles
+  char markers[DIP_MARKS];  // blank, or the up or down arrow while a ramp rises or falls
+  int32_t testTime;       // s
+  int32_t mode;           // DipMode position
+  int32_t repetition;     // s
+  int32_t second;         // DipOnOff position; off outside "< 1 Period"
+  int32_t begin2, end2;
+  int32_t trigger;        // DipTrigger position
+  int32_t highZ;          // DipOnOff position
+  int32_t output;         // DipOutput position
+  int32_t failAction;     // general setting 19: 1 "Protocol", 2 "Next Setup", 3 "Stop RUN"
+  uint8_t beepFail, beepTrigger;
+  int32_t frequency;      // PWR1, Hz; 0 when not measured
+  char unit[8];           // of the duration: "ms" or "Per"
+  MainsResult result;
+  CouplingList coupling;
+  RampRecord ramp;
+  // Timers in ticks: start of the path, run ticks (pauses excluded), time spent waiting for TRIG, the run
+  // tick of the next repetition and of the end of an "Option 3.2" dip.
+  uint32_t startTick;
+  int32_t runTicks, pause, deadline, dipEnd;
+  char dipState[DIP_STATUS_CHARS];  // the dip module's latest status characters
+  int32_t valuesSent;     // a test description went to the dip module
+  int32_t looping;        // the loop's first refresh has been done
+  int32_t failInput;      // the basis module's EUT-fail input at the last status
+  int32_t ending;         // the end's refresh: the test time in place of the ticks
+  char statusWord[12];    // last status word sent
+};
+
 int DipRun(ControllerContext* ctx);
+// The record of the run in progress, or of the last run once it ended (its result screen); null before any.
+const DipRunRecord* DipRunInProgress();
+// Readiness and filling of the record: 1 when the test may start, else the not-ready menu (408 to 413).
+int DipRunInit(DipRunRecord* record, ControllerContext* ctx);
+int DipRunGetCoupling(DipRunRecord* record);
+int DipRunRamp(DipRunRecord* record);
+// The values of the "V" message for the current path.
+void DipRunValues(const DipRunRecord* record, int32_t (&values)[DIP_SEND_VALUES]);
+// The ticks one dip lasts, from which the "1" message's pause is reckoned.
+int32_t DipRunDipTicks(const DipRunRecord* record);
+// The ramped value for the elapsed seconds; 1 when it changed.
+int DipRunRampIncrement(DipRunRecord* record, int32_t seconds);
+// The running menu's fields for ticks of the path, an end code and a state (the record's when the state is 0).
+int DipRunSendInterface(ControllerContext* ctx, DipRunRecord* record, int32_t ticks, int32_t endCode, int32_t state);
+// The fields of the results menu 407 from the last run's result block.
+int DipRunResultFields(ControllerContext* ctx);
 
 // protocol.cpp
+int DipRunLogParameters(const DipRunRecord* record);
 int DipRunLogTopTab();
+int DipRunLogCouplingLine(const DipRunRecord* record);
+int DipRunLogFailedLine(const DipRunRecord* record, int32_t seconds);
+int DipRunLogMarkLine(const DipRunRecord* record, int32_t seconds);
+int DipRunLogTestEnd(const DipRunRecord* record, int32_t endCode, int32_t seconds);
 
 // texts.cpp: DipStringStruct, the mode's texts of the current language.
 enum DipTextCount { DIP_TEXT_COUNT = 39 };
