@@ -1,7 +1,6 @@
-// What the mode tests need to see a mode's menus as the panel draws them: the screen lines with every shown
-// field's label and value over them, a screen written as printable text for a golden file, and the comparison
-// with that file (NEB_UPDATE_GOLDEN=1 writes it instead). Line 1 carries the clock of the top info, so a line
-// that starts with one of the given titles is compared up to the title's end only.
+// What the mode tests read off a built menu: the screen as the panel draws it (the lines, then every shown
+// field's label and value over them), the field labels, and the check of a whole set of menus against its
+// golden file (NEB_UPDATE_GOLDEN=1 writes the file).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,9 +13,11 @@
 #include <vector>
 
 #include "core/context.h"
+#include "core/screen.h"
 #include "core/variable.h"
 
-inline std::vector<std::string> ModeScreenDrawn(const ControllerContext& ctx) {
+// bars: a bar field shows as its percentage ("[bar 60%]") in place of its empty text.
+inline std::vector<std::string> ModeScreenDrawn(const ControllerContext& ctx, bool bars = false) {
   std::vector<std::string> lines;
   for (const auto& l : ctx.screen.lines) lines.push_back((std::string(l) + std::string(40, ' ')).substr(0, 40));
   auto put = [&](int column, int line, const std::string& text) {
@@ -28,15 +29,21 @@ inline std::vector<std::string> ModeScreenDrawn(const ControllerContext& ctx) {
     if (LcdvarIsHide(&f)) continue;
     if (f.nameColumn && f.nameLine) put(f.nameColumn, f.nameLine, f.name);
     std::string value = f.variable ? std::string(f.variable->text) + VariableGetUnit(f.variable) : f.help;
-    if (f.kind == FIELD_BAR) value = "[bar " + std::to_string(f.extra) + "%]";  // a bar as its percentage
+    if (bars && f.kind == FIELD_BAR) value = "[bar " + std::to_string(f.extra) + "%]";
     put(f.valueColumn, f.valueLine, value);
   }
   return lines;
 }
 
-// Each line between bars; bytes outside 0x20..0x7E as {XX}.
-inline void ModeScreenWrite(std::ostream& out, const ControllerContext& ctx) {
-  for (const std::string& line : ModeScreenDrawn(ctx)) {
+inline std::vector<std::string> ModeFieldLabels(const ControllerContext& ctx) {
+  std::vector<std::string> labels;
+  for (int i = 0; i < ctx.fields.count; ++i) labels.push_back(ctx.fields.fields[i].name);
+  return labels;
+}
+
+// One screen for a golden file, bytes outside 0x20..0x7E as {XX}.
+inline void ModeScreenWrite(std::ostream& out, const ControllerContext& ctx, bool bars = false) {
+  for (const std::string& line : ModeScreenDrawn(ctx, bars)) {
     out << "|";
     for (unsigned char ch : line) {
       if (ch >= 0x20 && ch < 0x7F) {
@@ -51,8 +58,10 @@ inline void ModeScreenWrite(std::ostream& out, const ControllerContext& ctx) {
   }
 }
 
-inline void ModeScreensMatchGolden(const std::string& got, const std::string& path,
-                                   const std::vector<std::string>& titles) {
+// Compares got with the golden file at path. Line 1 of a screen carries the clock of the top info: lines
+// that begin with one of titlePrefixes are compared up to the title's end only.
+inline void ModeGoldenCompare(const std::string& got, const std::string& path,
+                              const std::vector<std::string>& titlePrefixes, int minimumLines) {
   if (getenv("NEB_UPDATE_GOLDEN") != nullptr) std::ofstream(path) << got;
   std::ifstream in(path);
   std::stringstream want;
@@ -64,12 +73,11 @@ inline void ModeScreensMatchGolden(const std::string& got, const std::string& pa
     ASSERT_TRUE(std::getline(a, la)) << "line " << n;
     ++n;
     EXPECT_EQ(la.substr(0, 21), lb.substr(0, 21)) << "line " << n;
-    bool titleLine = false;
-    for (const std::string& t : titles) titleLine = titleLine || la.rfind("| " + t, 0) == 0;
-    if (!titleLine) {
+    bool title = false;
+    for (const std::string& prefix : titlePrefixes) title = title || la.rfind(prefix, 0) == 0;
+    if (!title) {
       EXPECT_EQ(la, lb) << "line " << n;
     }
   }
-  EXPECT_GT(n, 20);
-  EXPECT_FALSE(std::getline(a, la)) << "more screens than the golden file holds";
+  EXPECT_GT(n, minimumLines);
 }

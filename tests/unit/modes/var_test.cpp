@@ -355,7 +355,7 @@ TEST_F(Var, GoldenScreens) {
       ModeScreenWrite(got, ctx);
     }
   }
-  ModeScreensMatchGolden(got.str(), NEB_SOURCE_DIR "/tests/unit/modes/var_golden.txt", {"Variation", "Gen."});
+  ModeGoldenCompare(got.str(), NEB_SOURCE_DIR "/tests/unit/modes/var_golden.txt", {"| Variation", "| Gen."}, 100);
 }
 
 TEST_F(Var, KeysEditsAndTheLiveNominal) {
@@ -509,7 +509,7 @@ TEST_F(Var, RunningScreenAndEndPopupsGolden) {
       VarRunSendInterface(&ctx, &r, 0);
       got << "running " << c.mode << " elapsed " << c.elapsed << " running " << c.running << " end " << c.endCode
           << " language " << language << "\n";
-      ModeScreenWrite(got, ctx);
+      ModeScreenWrite(got, ctx, true);
       EXPECT_EQ(Field(1).extra, c.running ? (c.elapsed >= 500 ? 100 : c.elapsed * 100 / 500) : 100);
     }
     for (int32_t code : {RUN_END_COMPLETED, RUN_END_EUT_FAILED_INPUT, RUN_END_VARIAC}) {
@@ -521,7 +521,7 @@ TEST_F(Var, RunningScreenAndEndPopupsGolden) {
     }
   }
   ctx.screen.popup = POPUP_NONE;
-  ModeScreensMatchGolden(got.str(), NEB_SOURCE_DIR "/tests/unit/modes/var_run_golden.txt", {"Variation", "Gen."});
+  ModeGoldenCompare(got.str(), NEB_SOURCE_DIR "/tests/unit/modes/var_run_golden.txt", {"| Variation", "| Gen."}, 50);
 }
 
 }  // namespace
