@@ -45,17 +45,7 @@ int MainsLogResultHeading() {
 }
 
 void MainsLogEndResult(int32_t endCode, const char** text, const char** colour) {
-  *colour = "red";
-  switch (endCode & 0xFF) {
-    case RUN_END_ABORTED: *text = "Test aborted"; break;
-    case RUN_END_EMERGENCY: *text = "Emergency stop activ"; break;
-    case RUN_END_EUT_FAILED: *text = "EUT failed !! "; break;
-    case RUN_END_MALFUNCTION: *text = "Generator Malfunction"; break;
-    default:
-      *text = "Test Completed";
-      *colour = "green";
-      break;
-  }
+  *text = RunLogEndWord(endCode, colour);
 }
 
 int MainsLogFlush() {

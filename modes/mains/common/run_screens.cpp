@@ -4,17 +4,12 @@
 #include "bus/basis.h"
 #include "core/format.h"
 #include "execution/run.h"
+#include "modes/common/run.h"
 #include "panel/interface.h"
 #include "panel/menu.h"
 
 const char* MainsStatusWord(int32_t endCode, int waitingTrig) {
-  if (waitingTrig) return "man TRIG ";
-  switch (endCode & 0xFF) {
-    case RUN_END_COMPLETED: return "o.k.     ";
-    case RUN_END_ABORTED: return "ABORTED  ";
-    case RUN_END_MALFUNCTION: return "STOP     ";
-    default: return "FAILED   ";
-  }
+  return waitingTrig ? "man TRIG " : RunResultWord(endCode);
 }
 
 const char* MainsResultTitle(int32_t endCode) {

@@ -6,9 +6,8 @@
 #include "bus/drivers/power.h"
 #include "core/format.h"
 #include "core/html_primitives.h"
-#include "core/tools.h"
-#include "execution/html.h"
 #include "execution/protocol_page.h"
+#include "modes/mains/common/protocol_rows.h"
 #include "texts/texts.h"
 
 namespace {
@@ -63,9 +62,7 @@ int VarRunLogParameters(const VarRunRecord* run) {
   LineOf("ti : %dPer", run->ti);
   RunLogColumnEnd();
   RunLogColumnBegin(20);
-  char picture[128] = "";
-  ToolsGetPath("ext/www/logos/var.jpg", PATH_RELATIVE, picture, sizeof picture, "ext/www/protocols/");
-  HtmlImg(0, 60, picture, "right", 0);
+  MainsLogPicture("var.jpg");
   RunLogColumnEnd();
   HtmlTabEndLine();
   HtmlTabEnd();
@@ -77,8 +74,7 @@ int VarRunLogParameters(const VarRunRecord* run) {
 
 int VarRunLogTopTab(const VarRunRecord* run) {
   if (!RunLogIsOn()) return 0;
-  RunLogLine('U', "Test Results :");
-  HTML_RESULT_LINE = HTML_LINE_NB;  // the protocol's result takes the place of this heading
+  MainsLogResultHeading();
   HtmlSpaceLine();
   char cycle[16];
   Format(cycle, sizeof cycle, "%d0ms", run->cycleLength);

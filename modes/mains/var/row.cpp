@@ -7,6 +7,7 @@
 #include "bus/basis.h"
 #include "core/general.h"
 #include "modes/common/parameters.h"
+#include "modes/mains/common/supply.h"
 #include "panel/interface.h"
 
 Variable VAR_VARS[VAR_VAR_COUNT];
@@ -46,13 +47,6 @@ int TnRule() {
   if (Value(VAR_TN) >= least) return TOP_NONE;
   VariableSetIntValue(VarGetVariable(VAR_TN), least);
   return TOP_AUTO_CORRECTION;
-}
-
-// The variac input frequency the transition time is counted in: the internal variac's own input, else
-// input 1; "none" counts as 0.
-int32_t VariacFrequency(bool internal) {
-  const int32_t f = internal ? POWER.variacInputFrequency : POWER.input1Frequency;
-  return f == BASIS_NO_FREQUENCY ? 0 : f;
 }
 
 }  // namespace
@@ -97,7 +91,9 @@ int VarGetMinTime(int32_t* minPeriods, int32_t* minLevel) {
   if (u1 <= 0) return 0;
   const Variable* select = GeneralGetVariable(SETTING_VARIAC_SELECT);
   const bool internal = select == nullptr || VariableGetPositionInList(select, nullptr) == 1;
-  const int64_t f = VariacFrequency(internal);
+  // The periods count at the variac's input frequency; "none" counts as 0.
+  const int32_t hertz = MainsVariacInputFrequency();
+  const int64_t f = MainsFrequencyMissing(hertz) ? 0 : hertz;
   const int64_t k = (internal ? 800 : 1600) / u1;
   const int64_t product = Value(VAR_NOMINAL) * f * k;  // 64 bits: a low input 1 voltage makes k large
   const int64_t least = (100 - Value(VAR_LEVEL)) * product / 100000;

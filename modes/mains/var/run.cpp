@@ -16,6 +16,8 @@
 #include "execution/run.h"
 #include "execution/run_loop.h"
 #include "modes/common/run.h"
+#include "modes/mains/common/dip_module.h"
+#include "modes/mains/common/supply.h"
 #include "panel/interface.h"
 #include "panel/menu.h"
 #include "platform/platform.h"
@@ -123,7 +125,7 @@ int LogParameters(ControllerContext*, RunRecord* base) {
 // The stop of the variation and the end of the dip mode ("Abrupt" hands the switching to the dip module).
 int ModuleStop(RunRecord*) {
   const int stopped = BasisModuleStopProcess();
-  BasisModuleSetDipMode(0);
+  BasisModuleSetDipMode(BASIS_DIP_OFF);
   return stopped;
 }
 
@@ -155,7 +157,7 @@ int Start(ControllerContext* ctx, VarRunRecord* r) {
       ctx->screen.topMessage = TOP_POWER_INPUT_FAULT;
       return Fail(&r->run, "VAR Run Error 2", VAR_END_POWER_REFUSED);
     }
-    BasisModuleSetDipMode(1);  // the dip module switches the EUT between input 1 and the variac
+    BasisModuleSetDipMode(BASIS_DIP_SWITCH);  // the dip module switches the EUT between input 1 and the variac
   }
   PlatformSleepMs(BEFORE_PLAN_MS);
   const BasisSendRecord plan = VarRunVariationMessage(r);
@@ -262,9 +264,9 @@ int VarRunInit(VarRunRecord* r, ControllerContext* ctx) {
   // The variac input as the run sees it: the internal variac's own input, else input 1.
   const bool internal = POWER.variacSelection == 1;
   const int32_t volts = internal ? POWER.variacInputVoltage : POWER.input1Voltage;
-  int32_t hertz = internal ? POWER.variacInputFrequency : POWER.input1Frequency;
-  if (hertz == BASIS_NO_FREQUENCY) hertz = 0;
-  r->frequency = hertz < 1 ? 50 : hertz;
+  const int32_t hertz = MainsVariacInputFrequency();
+  const bool noFrequency = MainsFrequencyMissing(hertz) || hertz < 1;
+  r->frequency = noFrequency ? 50 : hertz;
   r->cycle = 1;
   POWER.onAngle = 0;
   POWER.offAngle = 0;
@@ -290,7 +292,8 @@ int VarRunInit(VarRunRecord* r, ControllerContext* ctx) {
   r->cycleLength = r->endOfTs + r->ti * 100 / r->frequency;
   r->pwrLeds[0] = r->pwrLeds[1] = 0;
   ctx->menu = VAR_MENU_RUNNING;
-  if (hertz == 0 || POWER.sourceType2 != POWER2_SOURCE_VARIAC) return VAR_MENU_NO_VARIAC;
+  // Input 2 must be the variac, and the variac there (the screen asks to connect it).
+  if (noFrequency || !MainsVariacIsUsed()) return VAR_MENU_NO_VARIAC;
   if (VarGetMaxLevel(nullptr, nullptr, nullptr, nullptr) != 1) return VAR_MENU_VOLTAGE;
   if (VarGetMinTime(nullptr, nullptr) != 1) return VAR_MENU_TIME;
   return 1;

@@ -38,6 +38,7 @@ class Var : public CoreRoot {
     MENU_CALLS.run = FakeRun;
     RUNS = 0;
     savedPower = POWER;
+    savedBasis = BasisModuleLastState;
     Supply(230, 50, 50);
     GeneralInitVars();
     VarInitVars();
@@ -48,6 +49,7 @@ class Var : public CoreRoot {
   void TearDown() override {
     MENU_CALLS = saved;
     POWER = savedPower;
+    BasisModuleLastState = savedBasis;
     CoreRoot::TearDown();
   }
   static void Supply(int u1, int f1, int variacF) {
@@ -69,6 +71,7 @@ class Var : public CoreRoot {
   const Lcdvar& Field(int index) const { return ctx.fields.fields[index]; }
   MenuCalls saved{};
   PowerStruct savedPower{};
+  BasisStatus savedBasis{};
   ControllerContext ctx{};
 };
 
@@ -405,27 +408,30 @@ TEST_F(Var, KeysEditsAndTheLiveNominal) {
 // timing in ticks, the readiness, and the "v" message that carries the plan.
 TEST_F(Var, RunRecordReadinessAndThePlan) {
   struct Case {
-    const char* name; const char* mode; int variac; int source2; int u1; int f1; int varU; int varF;
+    const char* name; const char* mode; int variac; const char* source2; int u1; int f1; int varU; int varF;
     int nominal, level, tn, td, ts, ti;
     int ready; int nominalOut, frequency, tnTicks, endOfTd, endOfTs, cycleLength;
+    bool variacConnected = true;
   };
   const Case cases[] = {
-      {"abrupt", "Abrupt", 1, POWER2_SOURCE_VARIAC, 230, 50, 230, 50, 230, 70, 5, 25, 250, 25,
+      {"abrupt", "Abrupt", 1, "Variac", 230, 50, 230, 50, 230, 70, 5, 25, 250, 25,
        1, 230, 50, 500, 500, 1000, 1050},
-      {"adjust, internal variac below input 1", "Adjust", 1, POWER2_SOURCE_VARIAC, 230, 50, 200, 50, 240, 70, 5, 25, 250,
+      {"adjust, internal variac below input 1", "Adjust", 1, "Variac", 230, 50, 200, 50, 240, 70, 5, 25, 250,
        25, 1, 220, 50, 500, 550, 1050, 1100},
-      {"adjust, external, above 100 %", "Adjust", 2, POWER2_SOURCE_VARIAC, 220, 50, 0, 9999, 225, 105, 5, 25, 250, 25,
+      {"adjust, external, above 100 %", "Adjust", 2, "Variac", 220, 50, 0, 9999, 225, 105, 5, 25, 250, 25,
        1, 220, 50, 500, 550, 1050, 1100},
-      {"adjust, external, within 2 V", "Adjust", 2, POWER2_SOURCE_VARIAC, 220, 50, 0, 9999, 222, 105, 5, 25, 250, 25,
+      {"adjust, external, within 2 V", "Adjust", 2, "Variac", 220, 50, 0, 9999, 222, 105, 5, 25, 250, 25,
        1, 222, 50, 500, 550, 1050, 1100},
-      {"60 Hz", "Adjust", 1, POWER2_SOURCE_VARIAC, 230, 60, 230, 60, 230, 70, 1, 30, 60, 90, 1, 230, 60, 100, 150, 250, 400},
-      {"no variac input frequency", "Abrupt", 1, POWER2_SOURCE_VARIAC, 230, 50, 230, 9999, 230, 70, 5, 25, 250, 25,
+      {"60 Hz", "Adjust", 1, "Variac", 230, 60, 230, 60, 230, 70, 1, 30, 60, 90, 1, 230, 60, 100, 150, 250, 400},
+      {"no variac input frequency", "Abrupt", 1, "Variac", 230, 50, 230, 9999, 230, 70, 5, 25, 250, 25,
        VAR_MENU_NO_VARIAC, 230, 50, 500, 500, 1000, 1050},
-      {"input 2 not the variac", "Abrupt", 1, POWER_SOURCE_NO, 230, 50, 230, 50, 230, 70, 5, 25, 250, 25,
+      {"input 2 not the variac", "Abrupt", 1, "No", 230, 50, 230, 50, 230, 70, 5, 25, 250, 25,
        VAR_MENU_NO_VARIAC, 230, 50, 500, 500, 1000, 1050},
-      {"nominal above 110 %", "Adjust", 1, POWER2_SOURCE_VARIAC, 230, 50, 230, 50, 260, 70, 5, 25, 250, 25,
+      {"no variac connected", "Adjust", 1, "Variac", 230, 50, 230, 50, 230, 70, 5, 25, 250, 25,
+       VAR_MENU_NO_VARIAC, 230, 50, 500, 550, 1050, 1100, false},
+      {"nominal above 110 %", "Adjust", 1, "Variac", 230, 50, 230, 50, 260, 70, 5, 25, 250, 25,
        VAR_MENU_VOLTAGE, 253, 50, 500, 550, 1050, 1100},
-      {"transitions too fast", "Adjust", 1, POWER2_SOURCE_VARIAC, 230, 50, 230, 50, 230, 0, 5, 25, 250, 25,
+      {"transitions too fast", "Adjust", 1, "Variac", 230, 50, 230, 50, 230, 0, 5, 25, 250, 25,
        VAR_MENU_TIME, 230, 50, 500, 550, 1050, 1100},
   };
   for (const Case& c : cases) {
@@ -433,7 +439,8 @@ TEST_F(Var, RunRecordReadinessAndThePlan) {
     VarInitVars();
     Mode(c.mode);
     POWER.variacSelection = c.variac;
-    POWER.sourceType2 = c.source2;
+    ASSERT_TRUE(VariableSetValue(GeneralGetVariable(SETTING_POWER2_SOURCE), c.source2, 0, 0.0f));
+    BasisModuleLastState.stateWord = c.variacConnected ? 1u : 0u;
     POWER.input1Voltage = c.u1;
     POWER.input1Frequency = c.f1;
     POWER.variacInputVoltage = c.varU;
@@ -487,7 +494,8 @@ TEST_F(Var, RunningScreenAndEndPopupsGolden) {
   std::ostringstream got;
   got << "# Variation running screen and end pop-ups (lines, then labels and values); bytes outside 0x20..0x7E as "
          "{XX}\n";
-  POWER.sourceType2 = POWER2_SOURCE_VARIAC;
+  ASSERT_TRUE(VariableSetValue(GeneralGetVariable(SETTING_POWER2_SOURCE), "Variac", 0, 0.0f));
+  BasisModuleLastState.stateWord = 1;  // the internal variac connected
   POWER.variacSelection = 1;
   for (int language : {LANGUAGE_ENGLISH, LANGUAGE_FRENCH}) {
     InitLanguage(language);
