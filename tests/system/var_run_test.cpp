@@ -146,6 +146,7 @@ TEST_F(VarRun, EachEndWithEutPowerAfterIt) {
     const char* result;    // the end row's text
     int power;             // EUT power after the end
     const char* log;
+    bool inputLeds = false;  // "Abrupt": the PWR1 LED lit for tn, then the PWR2 LED
   } cases[] = {
       // The panel's keys count once RUN has taken the unit back to local mode (the run goes on).
       {"EUT failed", "Adjust", {"key RUN", "key F4"}, nullptr, "EUT failed !! ", 2, nullptr},
@@ -156,7 +157,7 @@ TEST_F(VarRun, EachEndWithEutPowerAfterIt) {
       {"phase 13", "Abrupt", {"set basis varerror 13"}, nullptr, "Generator Malfunction", 0, "VAR Run Error 4: 13"},
       {"emergency stop", "Adjust", {"fault basis estop 1"}, "fault basis estop 0", "Emergency stop activ", 0,
        "VAR Run: emergency"},
-      {"aborted by RUN", "Abrupt", {"key RUN", "key RUN"}, nullptr, "Test aborted", 1, nullptr},
+      {"aborted by RUN", "Abrupt", {"key RUN", "key RUN"}, nullptr, "Test aborted", 1, nullptr, true},
   };
   ASSERT_TRUE(pc.Send("NBR 50"));
   for (const Case& c : cases) {
@@ -166,7 +167,20 @@ TEST_F(VarRun, EachEndWithEutPowerAfterIt) {
       ASSERT_TRUE(pc.Send("VATN 2"));
     }
     const size_t before = Protocols().size();
+    const size_t busBefore = unit.BusLog().size();
     ASSERT_TRUE(StartAndWaitCycles()) << State();
+    if (c.inputLeds) {
+      auto leds = [&](const char* p1, const char* p2) {
+        return WaitFor(
+            [&] {
+              const std::string panel = ReadFile(unit.At("sim/panel.utf8.txt"));
+              return panel.find(p1) != std::string::npos && panel.find(p2) != std::string::npos;
+            },
+            seconds(5));
+      };
+      EXPECT_TRUE(leds(" P1=on ", " P2=off ")) << ReadFile(unit.At("sim/panel.utf8.txt"));
+      EXPECT_TRUE(leds(" P1=off ", " P2=on ")) << ReadFile(unit.At("sim/panel.utf8.txt"));
+    }
     for (const char* line : c.actions) ASSERT_TRUE(unit.SimCommand(line));
     const std::string page = EndedProtocol(before);
     if (c.release) {
@@ -180,6 +194,13 @@ TEST_F(VarRun, EachEndWithEutPowerAfterIt) {
       EXPECT_TRUE(HasRun(cells, {"EUT failed !!"})) << page;
     }
     EXPECT_EQ(EutPowerAfterTheRun(), std::to_string(c.power));
+    // "Abrupt" hands the switching to the dip module for the run: dip mode 1 before the plan, 0 at the end.
+    const std::string bus = unit.BusLog().substr(busBefore);
+    const size_t plan = bus.find("> A0 SEND v[0A]");
+    ASSERT_NE(plan, std::string::npos);
+    const size_t dipOn = bus.rfind("> A0 SEND M[0A]1", plan);
+    EXPECT_EQ(dipOn != std::string::npos, std::string(c.mode) == "Abrupt");
+    EXPECT_NE(bus.find("> A0 SEND M[0A]0", plan), std::string::npos);
     if (c.log) {
       EXPECT_NE(unit.ErrorLog().find(c.log), std::string::npos) << unit.ErrorLog();
     }
