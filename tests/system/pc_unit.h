@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -16,17 +15,11 @@ namespace nebtest {
 
 inline ::testing::AssertionResult StartUnitForPc(UnitRoot& unit, RemotePc& pc,
                                                  const std::vector<std::string>& simArgs = {"--scenario", "full"}) {
-  using std::chrono::milliseconds;
   if (!unit.Ok()) return ::testing::AssertionFailure() << unit.Error();
   if (!unit.StartSim(simArgs)) return ::testing::AssertionFailure() << unit.SimOutput();
   if (unit.StartController() != 0) return ::testing::AssertionFailure() << unit.ControllerOutput();
   if (!pc.Open(unit.At("dev/pc"))) return ::testing::AssertionFailure() << "the PC's port did not open";
-  std::string answer;
-  if (!WaitFor([&] { return pc.Send("E?") && pc.ReadAnswer(&answer, nullptr, milliseconds(300)); },
-               std::chrono::seconds(30)))
-    return ::testing::AssertionFailure() << "no answer: " << unit.ControllerOutput() << unit.ErrorLog();
-  while (pc.ReadAnswer(&answer, nullptr, milliseconds(500))) {
-  }
+  if (!pc.WaitForController()) return ::testing::AssertionFailure() << "no answer: " << unit.ErrorLog();
   return ::testing::AssertionSuccess();
 }
 
