@@ -70,3 +70,5 @@ int ModeScreen(ControllerContext* ctx, const ModeMenus* menus);
 int ModeMenuKey(ControllerContext* ctx, const ModeMenus* menus, int key);
 // Writes text into a body line (1 to 8), cut to the line.
 void ModeScreenLine(ControllerContext* ctx, int line, const char* text);
+// A blank body line with the panel's rule character in columns first to last (a result screen's rule).
+void ModeScreenRule(ControllerContext* ctx, int line, int first, int last);
