@@ -83,10 +83,12 @@ int EsdTestVariable(int id) {
   return 0;  // the corrections are silent
 }
 
-// The mode's own settings file, read and written with the rules of the settings pass.
+// The mode's own settings file, read and written with the rules of the settings pass; a missing file
+// leaves the defaults.
 int EsdInit() {
   EsdInitVars();
-  return ModeSettingsRead(&ESD_MODE);
+  ModeSettingsRead(&ESD_MODE);
+  return 1;
 }
 
 int EsdExit() {

@@ -42,7 +42,7 @@ constexpr ModeTextLanguage ENGLISH = ModeTextLanguageOf(ESD_PLACES, ML3, EMPTY3,
 
 // German
 constexpr auto ML5_GERMAN = std::to_array<const char*>({"", PANEL_TEXT(" → Start mit Polarität                  "), PANEL_TEXT(" → von          auf                     ")});
-constexpr auto ML6_GERMAN = std::to_array<const char*>({"", "   Polwechsel nach je           Pulsen  ", "   Stufe        nach je         Pulsen  "});
+constexpr auto ML6_GERMAN = std::to_array<const char*>({"", "   Polwechsel nach je           Pulsen  ", "  Stufe         nach je         Pulsen  "});
 constexpr auto MS_GERMAN = std::to_array<const char*>({
     PANEL_TEXT("→ Not Aus :"),
     PANEL_TEXT("→ ESD Status :"),
@@ -94,7 +94,7 @@ constexpr ModeTextLanguage FRENCH = ModeTextLanguageOf(ESD_PLACES, ML3, EMPTY3, 
 
 // Italian
 constexpr auto ML5_ITALIAN = std::to_array<const char*>({"", PANEL_TEXT(" → inizio con polarità                  "), PANEL_TEXT(" → da           a                       ")});
-constexpr auto ML6_ITALIAN = std::to_array<const char*>({"", "   cambio pol. dopo ogni        impulsi ", "   passo        dopo ogni       impulsi "});
+constexpr auto ML6_ITALIAN = std::to_array<const char*>({"", "   cambio pol. dopo ogni        impulsi ", "  passo         dopo ogni       impulsi "});
 constexpr auto MS_ITALIAN = std::to_array<const char*>({
     PANEL_TEXT("→ Arresto di emergenza :"),
     PANEL_TEXT("→ Stato ESD :"),

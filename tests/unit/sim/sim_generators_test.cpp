@@ -44,7 +44,8 @@ TEST(SimGenerators, ASendOfTheWrongShapeIsAViolation) {
       {"cshort", "O\n230\n-5", true},
       {"cshort", "O\n230", false},
       {"cshort", "1\n5", false},  // takes no long value
-      {"esd", "V\n2\n1 2 3", true},
+      {"esd", "V\n2\n0\n0\n0\n0\n0\n4000\n1\n100\n1\n1\n1\n1000\n0\n0\n", true},
+      {"esd", "V\n2\n1 2 3", false},  // not the 14 values
       {"esd", "V\nx\n1 2 3", false},
       {"esd", "Q", false},
       {"dip", "V\n1", false},
@@ -72,7 +73,7 @@ TEST(SimGenerators, ASendOfTheWrongShapeIsAViolation) {
 TEST(SimGenerators, StatusAndReceptionAnswerWhatATestSet) {
   Bus bus;
   EXPECT_EQ(bus.Ask("eft", "STAT ", "").text, "1 0 0 0 1 0");  // idle and healthy
-  EXPECT_EQ(bus.Ask("esd", "STAT ", "").text, "000");
+  EXPECT_EQ(bus.Ask("esd", "STAT ", "").text, "020");  // idle: a status is never 0
   EXPECT_EQ(bus.Ask("esd", "RECEI", "").text, std::string(1, '\0'));  // no pulses
   std::string why;
   ASSERT_EQ(bus.devices.Set(*bus.devices.Find("esd"), "recei", "\\x01\\x00\\x07\\x0f\\xa0\\x00", why), 1) << why;
