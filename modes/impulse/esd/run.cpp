@@ -186,6 +186,8 @@ int Discharging(EsdRunRecord* e) {
       if (received > 0) e->startTick = PlatformTicks();
     }
   }
+  // The module may have made its last discharges before the read was due: read them before its end counts.
+  if (received == 0 && nibble == ESD_MODULE_DONE) received = ReadDischarges(e);
   if (received == 0) {
     if (nibble == ESD_MODULE_DONE) {
       e->run.state = ESD_STATE_END;
