@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/support.h"
@@ -35,11 +36,7 @@ class EsdRun : public ::testing::Test {
     ASSERT_TRUE(unit.StartSim()) << unit.SimOutput();
     ASSERT_EQ(unit.StartController(), 0) << unit.ControllerOutput();
     ASSERT_TRUE(pc.Open(unit.At("dev/pc")));
-    std::string answer;
-    ASSERT_TRUE(WaitFor([&] { return pc.Send("E?") && pc.ReadAnswer(&answer, nullptr, milliseconds(300)); }, seconds(30)))
-        << unit.ControllerOutput() << unit.ErrorLog();
-    while (pc.ReadAnswer(&answer, nullptr, milliseconds(500))) {
-    }
+    ASSERT_TRUE(pc.WaitReady()) << unit.ControllerOutput() << unit.ErrorLog();
     // The ESD module is a pluggable one: the polling finds it a few seconds after the start.
     ASSERT_TRUE(WaitFor([&] { return unit.ActionLog().find("SlaveNb: 5") != std::string::npos; }, seconds(30)));
     Send("REN");
@@ -250,6 +247,31 @@ TEST_F(EsdRun, RunsFromThePc) {
   for (const Row& r : rows) failed += r.comment == "EUT failed !! ";
   EXPECT_GE(failed, 1) << page;
   EXPECT_NE(page.find("Test FAILED"), std::string::npos);
+  EXPECT_EQ(unit.Violations(), "");
+  unit.Stop();
+}
+
+// Firing discharges: only the module's own button triggers them, not "IT"; a fixed interval of 2 s.
+TEST_F(EsdRun, FiringOnlyByTheModuleButton) {
+  Start();
+  Send("MD Firing");
+  Send("NBR 2");
+  Send("RAK V");
+  Send("STRT");
+  ASSERT_TRUE(WaitFor([&] { return Leds().find("TRG=on") != std::string::npos; }, seconds(15))) << unit.Panel();
+  EXPECT_EQ(LastV(), "V[0A]2[0A]0[0A]0[0A]0[0A]0[0A]0[0A]4000[0A]1[0A]2[0A]1[0A]3[0A]1[0A]2000[0A]1[0A]1[0A]");
+  ASSERT_TRUE(pc.Send("IT"));
+  std::this_thread::sleep_for(seconds(1));
+  EXPECT_EQ(Pulses(), 0);
+  for (int pulse = 1; pulse <= 2; ++pulse) {
+    ASSERT_TRUE(unit.SimCommand("set esd button 1"));
+    ASSERT_TRUE(WaitFor([&] { return Pulses() >= pulse; }, seconds(10))) << unit.Panel();
+  }
+  const std::string page = NextProtocol(0);
+  EXPECT_EQ(Rows(page).size(), 2u) << page;
+  EXPECT_NE(page.find("Discharge : Firing"), std::string::npos);
+  EXPECT_EQ(page.find("Repetition :"), std::string::npos);
+  EXPECT_NE(page.find("Test Completed"), std::string::npos);
   EXPECT_EQ(unit.Violations(), "");
   unit.Stop();
 }

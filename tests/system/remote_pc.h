@@ -111,6 +111,19 @@ class RemotePc {
     return Ask("E?", &a) ? a : std::string();
   }
 
+  // Waits until the controller answers "E?" (it has started), then reads the late answers of the wait away
+  // until the line is quiet; false when no answer came within the timeout.
+  bool WaitReady(std::chrono::seconds timeout = std::chrono::seconds(30)) {
+    std::string a;
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    bool ready = false;
+    while (!ready && std::chrono::steady_clock::now() < end)
+      ready = Send("E?") && ReadAnswer(&a, nullptr, std::chrono::milliseconds(300));
+    while (ready && ReadAnswer(&a, nullptr, std::chrono::milliseconds(500))) {
+    }
+    return ready;
+  }
+
   int Fd() const { return fd_; }
 
  private:
