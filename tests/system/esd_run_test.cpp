@@ -36,7 +36,7 @@ class EsdRun : public ::testing::Test {
     ASSERT_TRUE(unit.StartSim()) << unit.SimOutput();
     ASSERT_EQ(unit.StartController(), 0) << unit.ControllerOutput();
     ASSERT_TRUE(pc.Open(unit.At("dev/pc")));
-    ASSERT_TRUE(pc.WaitReady()) << unit.ControllerOutput() << unit.ErrorLog();
+    ASSERT_TRUE(pc.WaitForController()) << unit.ControllerOutput() << unit.ErrorLog();
     // The ESD module is a pluggable one: the polling finds it a few seconds after the start.
     ASSERT_TRUE(WaitFor([&] { return unit.ActionLog().find("SlaveNb: 5") != std::string::npos; }, seconds(30)));
     Send("REN");

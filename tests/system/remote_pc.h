@@ -111,17 +111,17 @@ class RemotePc {
     return Ask("E?", &a) ? a : std::string();
   }
 
-  // Waits until the controller answers "E?" (it has started), then reads the late answers of the wait away
-  // until the line is quiet; false when no answer came within the timeout.
-  bool WaitReady(std::chrono::seconds timeout = std::chrono::seconds(30)) {
-    std::string a;
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    bool ready = false;
-    while (!ready && std::chrono::steady_clock::now() < end)
-      ready = Send("E?") && ReadAnswer(&a, nullptr, std::chrono::milliseconds(300));
-    while (ready && ReadAnswer(&a, nullptr, std::chrono::milliseconds(500))) {
+  // Waits until the controller answers on the line (it takes commands once it runs its main loop), then
+  // drops whatever came before.
+  bool WaitForController(std::chrono::seconds limit = std::chrono::seconds(30)) {
+    std::string answer;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    bool up = false;
+    while (!up && std::chrono::steady_clock::now() < end)
+      up = Send("E?") && ReadAnswer(&answer, nullptr, std::chrono::milliseconds(300));
+    while (up && ReadAnswer(&answer, nullptr, std::chrono::milliseconds(500))) {
     }
-    return ready;
+    return up;
   }
 
   int Fd() const { return fd_; }

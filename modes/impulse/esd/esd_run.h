@@ -65,7 +65,6 @@ struct EsdRunRecord {
   int32_t elapsed;        // ms of the current interval, as last computed while discharging
   int32_t batchFailed;    // an EUT failure let the run go on: the next rows received carry it
   int32_t failInputSeen;  // the external EUT-fail input as last seen
-  char statusText[12];    // the status field as last sent
 };
 
 // The record from the parameters and the general settings (end code and last result completed, nothing
@@ -83,10 +82,8 @@ int EsdRunCopyResult(EsdRunRecord* record, int32_t code);
 // protocol.cpp: screens and protocol rows.
 int EsdRunSendInterface(ControllerContext* ctx, EsdRunRecord* record, int32_t elapsedMs, int32_t endCode,
                         int32_t state);
-// The last run's result kept for the result screen (menu 205).
+// Fills the result screen (menu 205, built from its field list) from the run's last result.
 int EsdRunGetResults(const EsdRunRecord* record, ControllerContext* ctx);
-// The result screen's fields from the last run's result.
-void EsdRunResultFields(ControllerContext* ctx);
 int EsdRunLogParameters(const EsdRunRecord* record);
 int EsdRunLogValueLine(const EsdRunRecord* record, int32_t endCode, int32_t* mark);
 // The comment of a protocol row.

@@ -8,7 +8,6 @@
 #include "bus/slaves.h"
 #include "core/format.h"
 #include "modes/common/menus.h"
-#include "modes/impulse/esd/esd_run.h"
 #include "panel/interface.h"
 
 namespace {
@@ -96,6 +95,12 @@ constexpr std::array<ModeField, 8> RUNNING = {{
     {0, "Time:", 2, 6, 7, 6, 0, 0, FIELD_TEXT},
 }};
 
+constexpr std::array<ModeField, 3> RESULT = {{
+    {0, "title", 0, 0, 11, 3, 0, 0, FIELD_TEXT},
+    {0, "V-charge:", 2, 5, 12, 5, 0, 0, FIELD_TEXT},
+    {0, "Number:", 22, 5, 30, 5, 0, 0, FIELD_TEXT},
+}};
+
 constexpr ModeField PRESENCE = {0, "", 2, 3, 21, 3, 0, 0, FIELD_TEXT};
 constexpr ModeField NOT_READY_LINE3 = {0, "not ready", 0, 0, 2, 3, 0, 0, FIELD_TEXT};
 constexpr ModeField NOT_READY_LINE4 = {0, "not ready", 0, 0, 2, 4, 0, 0, FIELD_TEXT};
@@ -134,7 +139,9 @@ int EsdGetLcdvars(ControllerContext* ctx) {
     case ESD_MENU_RUNNING:
       for (const ModeField& f : RUNNING) ModeFieldAddText(ctx, f, "");
       return 1;
-    case ESD_MENU_RESULT: EsdRunResultFields(ctx); return 1;
+    case ESD_MENU_RESULT:
+      for (const ModeField& f : RESULT) ModeFieldAddText(ctx, f, "");
+      return 1;
     case ESD_MENU_ABSENT: AddAbsent(ctx); return 1;
     case ESD_MENU_NOT_READY: ModeFieldAddText(ctx, NOT_READY_LINE3, EsdStringGetMS(ESD_MS_EMERGENCY)); return 1;
     case ESD_MENU_LIMITED:

@@ -1,15 +1,16 @@
 // The ESD test mode's running and result screens and its protocol rows: the live fields of the running
 // screen, the result screen after an abnormal end, the set-up section and the result heading of the
-// protocol and one row per discharge, plus the row of an abnormal end.
+// protocol and one row per discharge, plus the row of an abnormal end; on the shared running-screen and
+// protocol row pieces.
 #include "modes/impulse/esd/esd.h"
 
 #include <cstring>
 
 #include "core/format.h"
 #include "core/html_primitives.h"
-#include "core/tools.h"
 #include "execution/html.h"
 #include "modes/common/menus.h"
+#include "modes/common/run.h"
 #include "modes/impulse/esd/esd_run.h"
 #include "panel/interface.h"
 #include "panel/menu.h"
@@ -17,211 +18,144 @@
 
 namespace {
 
-// Fields of the running screen (menu 204), 0-based.
-enum RunningField { F_STATUS = 0, F_VOLTAGE, F_DISCHARGE, F_INTERVAL, F_PULSE, F_COUNT, F_BAR, F_PROGRESS };
+// Fields of the running screen (menu 204), counted from 1.
+enum RunningField { F_STATUS = 1, F_VOLTAGE, F_DISCHARGE, F_INTERVAL, F_PULSE, F_COUNT, F_BAR, F_PROGRESS };
 constexpr int FIRING_BAR_WIDTH = 21;
+// Fields of the result screen (menu 205).
+enum ResultField { R_TITLE = 1, R_VOLTAGE, R_NUMBER };
 
-// What the result screen shows of the last run.
-struct EsdLastResult {
-  int32_t code = RUN_END_COMPLETED;
-  int32_t voltage = 0;
-  int32_t pulse = 0;
-  int32_t discharge = ESD_AIR;
-};
-EsdLastResult LAST_RESULT;
-
-Lcdvar& Field(ControllerContext* ctx, int index) { return ctx->fields.fields[index]; }
-
-void SetText(Lcdvar& field, const char* text) { CopyText(field.help, text); }
+Lcdvar& Field(ControllerContext* ctx, int field) { return *RunField(ctx, field); }
 
 const char* StatusText(const EsdRunRecord* e, int32_t elapsedMs, int32_t endCode) {
   if (e->discharge == ESD_FIRING) return elapsedMs < e->interval ? "Wait Load" : "o.k.     ";
-  switch (endCode & 0xFF) {
-    case RUN_END_COMPLETED: return e->result == 4 ? "Too early" : e->result == 0 ? "o.k.     " : "No Disch ";
-    case RUN_END_ABORTED: return "ABORTED  ";
-    case RUN_END_MALFUNCTION: return "STOP     ";
-    default: return "FAILED   ";
-  }
+  if ((endCode & 0xFF) != RUN_END_COMPLETED) return RunResultWord(endCode);
+  return e->result == 4 ? "Too early" : e->result == 0 ? "o.k.     " : "No Disch ";
 }
 
 // The progress: a text, or the bar with its value (the bar's extra number).
 void Progress(ControllerContext* ctx, const EsdRunRecord* e, int32_t elapsedMs, int32_t state) {
-  Lcdvar& bar = Field(ctx, F_BAR);
-  Lcdvar& text = Field(ctx, F_PROGRESS);
-  bar.shown = 0;
-  text.shown = 1;
   const bool firing = e->discharge == ESD_FIRING;
   const int32_t interval = e->interval > 0 ? e->interval : 1;
-  auto showBar = [&](int32_t value) {
-    bar.shown = 1;
-    text.shown = 0;
-    bar.extra = value;
-  };
+  const char* text = nullptr;
+  int32_t bar = -1;
   switch (state) {
     case ESD_STATE_SEND:
-    case ESD_STATE_CALIBRATION: SetText(text, firing ? "-> Calibration...      " : "->Calibration"); return;
-    case ESD_STATE_TRIGGER: SetText(text, firing ? "->press Button and Hold" : "->press TRIG "); return;
+    case ESD_STATE_CALIBRATION: text = firing ? "-> Calibration...      " : "->Calibration"; break;
+    case ESD_STATE_TRIGGER: text = firing ? "->press Button and Hold" : "->press TRIG "; break;
     case ESD_STATE_END:
-      if (!firing) {
-        SetText(text, "-End Process-");
-        return;
-      }
+      if (!firing) text = "-End Process-";
       break;
     default: break;
   }
-  if (firing) {
-    showBar(elapsedMs >= interval ? 100 : elapsedMs * 100 / interval);
-  } else if (e->interval < 1000) {
-    SetText(text, "In Process...");
-  } else {
-    showBar(elapsedMs * 100 / interval);
+  if (text == nullptr) {
+    if (firing)
+      bar = elapsedMs >= interval ? 100 : elapsedMs * 100 / interval;
+    else if (e->interval < 1000)
+      text = "In Process...";
+    else
+      bar = elapsedMs * 100 / interval;  // not limited to 100
   }
+  RunFieldShow(ctx, F_BAR, bar >= 0);
+  RunFieldShow(ctx, F_PROGRESS, bar < 0);
+  if (bar >= 0) Field(ctx, F_BAR).extra = bar;
+  if (text != nullptr) RunFieldText(ctx, F_PROGRESS, text);
 }
 
 void BuildRunning(ControllerContext* ctx, const EsdRunRecord* e) {
+  ctx->menu = ESD_MENU_RUNNING;
   GetMenuLcd(ctx);
   static constexpr const char* DISCHARGES[] = {"Air-Discharge", "Contact-Discharge", "Firing-Discharge"};
   const int type = e->discharge >= ESD_AIR && e->discharge <= ESD_FIRING ? e->discharge : ESD_AIR;
-  SetText(Field(ctx, F_DISCHARGE), DISCHARGES[type - 1]);
+  RunFieldText(ctx, F_DISCHARGE, DISCHARGES[type - 1]);
   char text[24];
   Format(text, sizeof text, "%5.2fs", e->interval / 1000.0);
-  SetText(Field(ctx, F_INTERVAL), text);
+  RunFieldText(ctx, F_INTERVAL, text);
   Format(text, sizeof text, "%5d", e->count);
-  SetText(Field(ctx, F_COUNT), text);
+  RunFieldText(ctx, F_COUNT, text);
   if (e->discharge == ESD_FIRING) {
-    Field(ctx, F_COUNT).shown = 0;
-    Field(ctx, F_INTERVAL).shown = 0;
-    Field(ctx, F_PULSE).shown = 0;
+    for (int f : {F_COUNT, F_INTERVAL, F_PULSE}) RunFieldShow(ctx, f, 0);
     Field(ctx, F_BAR).width = FIRING_BAR_WIDTH;
   }
 }
 
-
-void Table() { HtmlTabBegin(100, "center", "top", 1, 1); }
-void Text(char style, const char* text) { HtmlTxt(style, 2, "black", "left", "arial", text); }
+void Cell(int width, const char* text) { HtmlTabMakeTextColumMinimal(text, width); }
 
 }  // namespace
 
 int EsdRunSendInterface(ControllerContext* ctx, EsdRunRecord* e, int32_t elapsedMs, int32_t endCode,
                         int32_t state) {
-  if (ctx->fields.count < F_PROGRESS + 1 || !e->run.screenSent) {
-    ctx->menu = ESD_MENU_RUNNING;
-    BuildRunning(ctx, e);
-  }
   const bool first = !e->run.screenSent;
-  Lcdvar& status = Field(ctx, F_STATUS);
-  const char* statusText = StatusText(e, elapsedMs, endCode);
-  const bool changed = strcmp(e->statusText, statusText) != 0;
-  CopyText(e->statusText, statusText);
-  status.shown = (ctx->flags & FLAG_REMOTE) ? 0 : 1;
-  SetText(status, statusText);
+  if (first) BuildRunning(ctx, e);
+  const int statusChanged = RunFieldText(ctx, F_STATUS, StatusText(e, elapsedMs, endCode));
+  RunFieldShow(ctx, F_STATUS, (ctx->flags & FLAG_REMOTE) ? 0 : 1);
   Progress(ctx, e, elapsedMs, state);
   char text[24];
   Format(text, sizeof text, "%c%5uV%c", e->polarity == ESD_NEGATIVE ? '-' : '+', e->voltage, e->arrow);
-  SetText(Field(ctx, F_VOLTAGE), text);
+  RunFieldText(ctx, F_VOLTAGE, text);
   Format(text, sizeof text, "%5d", e->pulse);
-  SetText(Field(ctx, F_PULSE), text);
+  RunFieldText(ctx, F_PULSE, text);
   if (first) {
-    InterfaceSendMenu(ctx, OUTPUT_BOTH);
-    InterfaceSendCommand(ctx, OUTPUT_WEB, '1');
     // Later updates redraw the values only.
-    for (int f : {F_PROGRESS, F_STATUS, F_VOLTAGE, F_PULSE, F_BAR}) Field(ctx, f).nameColumn = 0;
+    static constexpr int KEEP[] = {F_DISCHARGE, F_INTERVAL, F_COUNT};
+    RunScreenFirstSend(ctx, KEEP, 3);
     e->run.screenSent = 1;
     return 1;
   }
-  GetScreen(ctx, SCREEN_TOP_REFRESH);
-  InterfaceSendLcdscreen(ctx, OUTPUT_BOTH);
-  if (changed) InterfaceSendLcdvar(ctx, OUTPUT_BOTH, F_STATUS);
-  for (int f : {F_VOLTAGE, F_PULSE, F_BAR, F_PROGRESS}) InterfaceSendLcdvar(ctx, OUTPUT_BOTH, f);
+  static constexpr int CHANGING[] = {F_VOLTAGE, F_PULSE, F_BAR, F_PROGRESS};
+  static constexpr int WITH_STATUS[] = {F_STATUS, F_VOLTAGE, F_PULSE, F_BAR, F_PROGRESS};
+  if (statusChanged)
+    RunScreenRefresh(ctx, WITH_STATUS, 5);
+  else
+    RunScreenRefresh(ctx, CHANGING, 4);
   return 1;
 }
 
 int EsdRunGetResults(const EsdRunRecord* e, ControllerContext* ctx) {
-  LAST_RESULT = {e->lastCode, e->lastVoltage, e->lastPulse, e->discharge};
-  if (ctx == nullptr) return 1;
-  ctx->menu = ESD_MENU_RESULT;
-  GetMenuLcd(ctx);
-  return 1;
-}
-
-void EsdRunResultFields(ControllerContext* ctx) {
-  const char* title = "";
-  switch (LAST_RESULT.code & 0xFF) {
-    case RUN_END_COMPLETED: title = "      Last pulse"; break;
-    case RUN_END_ABORTED: title = "  Values when ABORTED"; break;
-    case RUN_END_EMERGENCY: title = " Values when EMERGENCY"; break;
-    case RUN_END_EUT_FAILED: title = "  Values when FAILED"; break;
-    case RUN_END_MALFUNCTION: title = "Values when MALFUNCTION"; break;
-    default: break;
-  }
-  ModeFieldAddText(ctx, {0, "title", 0, 0, 11, 3, 0, 0, FIELD_TEXT}, title);
+  if (const char* heading = RunResultHeading(e->lastCode)) RunFieldText(ctx, R_TITLE, heading);
   char text[24];
-  Format(text, sizeof text, "%+5dV", LAST_RESULT.voltage);
-  ModeFieldAddText(ctx, {0, "V-charge:", 2, 5, 12, 5, 0, 0, FIELD_TEXT}, text);
-  Format(text, sizeof text, "%5d", LAST_RESULT.pulse);
-  ModeFieldAddText(ctx, {0, "Number:", 22, 5, 30, 5, 0, 0, FIELD_TEXT}, text);
-  if (LAST_RESULT.discharge == ESD_FIRING) ctx->fields.fields[ctx->fields.count - 1].shown = 0;
+  Format(text, sizeof text, "%+5dV", e->lastVoltage);
+  RunFieldText(ctx, R_VOLTAGE, text);
+  Format(text, sizeof text, "%5d", e->lastPulse);
+  RunFieldText(ctx, R_NUMBER, text);
+  RunFieldShow(ctx, R_NUMBER, e->discharge != ESD_FIRING);
+  return 1;
 }
 
 int EsdRunLogParameters(const EsdRunRecord* e) {
   if (!RunLogIsOn()) return 0;
-  char text[64];
-  HtmlStyleSheet();
-  Table();
-  HtmlTabBeginLine();
-  HtmlTabBeginColumn(50, "top");
-  Text('U', "Test setup :");
-  HtmlPut("<BR>\n");
-  Format(text, sizeof text, "V-charge : %uV", e->voltage);
-  Text(0, text);
-  Text(0, e->polarity == ESD_NEGATIVE ? "Polarity : neg" : "Polarity : pos");
+  char voltage[32], repetition[32], count[32];
+  Format(voltage, sizeof voltage, "V-charge : %uV", e->voltage);
+  Format(repetition, sizeof repetition, "Repetition : %5.2fs", e->interval / 1000.0);
+  Format(count, sizeof count, "Number of Pulses : %d", e->count);
   static constexpr const char* DISCHARGES[] = {"Discharge : Air", "Discharge : Contact", "Discharge : Firing"};
-  Text(0, DISCHARGES[e->discharge >= ESD_AIR && e->discharge <= ESD_FIRING ? e->discharge - 1 : 0]);
-  Text(0, e->trigger == ESD_TRIGGER_MAN ? "Trigger : man" : "Trigger : auto");
-  HtmlTabEndColumn();
-  HtmlTabBeginColumn(30, "top");
   const char* name = GenStringGet(2, STRING_MS);
-  Text('B', name[0] != '\0' ? name + 1 : name);
-  HtmlPut("<BR>\n");
-  if (e->discharge != ESD_FIRING) {
-    Format(text, sizeof text, "Repetition : %5.2fs", e->interval / 1000.0);
-    Text(0, text);
-    Format(text, sizeof text, "Number of Pulses : %d", e->count);
-    Text(0, text);
-    Text(0, e->counter == ESD_DISCHARGE_ONLY ? "Pulse Counter : On Discharge only" : "Pulse Counter : Every Pulse");
-  }
-  HtmlTabEndColumn();
-  HtmlTabBeginColumn(20, "top");
-  char picture[200];
-  if (ToolsGetPath("ext/www/logos/esd.jpg", PATH_RELATIVE, picture, sizeof picture, "ext/www/protocols/") != nullptr)
-    HtmlImg(0, 60, picture, "right", 0);
-  HtmlTabEndColumn();
-  HtmlTabEndLine();
-  HtmlTabEnd();
-  HtmlLine(100, 1);
+  const bool firing = e->discharge == ESD_FIRING;
+  RunLogSetup({.left = {voltage, e->polarity == ESD_NEGATIVE ? "Polarity : neg" : "Polarity : pos",
+                        DISCHARGES[e->discharge >= ESD_AIR && e->discharge <= ESD_FIRING ? e->discharge - 1 : 0],
+                        e->trigger == ESD_TRIGGER_MAN ? "Trigger : man" : "Trigger : auto"},
+               .name = name != nullptr && name[0] != '\0' ? name + 1 : "",
+               .middle = {firing ? nullptr : repetition, count,
+                          e->counter == ESD_DISCHARGE_ONLY ? "Pulse Counter : On Discharge only"
+                                                           : "Pulse Counter : Every Pulse"},
+               .picture = "esd.jpg"});
   RunLogParametersRamp(&e->ramp);
   RunLogParametersPower();
   HtmlLine(100, 5);
-  HtmlActualize(PROTOCOL_PAGE);
-  return 1;
+  return RunLogFlush();
 }
 
 int EsdRunLogTopTab() {
   if (!RunLogIsOn()) return 0;
-  Text('U', "Test Results :");
+  RunLogLine('U', "Test Results :");
   HTML_RESULT_LINE = HTML_LINE_NB;
-  HtmlPut("<BR>\n");
-  Table();
-  HtmlTabBeginLine();
-  HtmlTabMakeTextColum(33, 0, 2, "black", "left", "top", "arial", "Nbr.");
-  HtmlTabMakeTextColum(33, 0, 2, "black", "left", "top", "arial", "Nominal");
-  HtmlTabMakeTextColum(34, 0, 2, "black", "left", "top", "arial", "Comments");
-  HtmlTabEndLine();
+  HtmlSimpleTxt("<BR>");
+  RunLogTableBegin();
+  static constexpr RunLogCell TITLES[] = {{33, "Nbr.", nullptr, 0}, {33, "Nominal", nullptr, 0},
+                                          {34, "Comments", nullptr, 0}};
+  RunLogRow(TITLES);
   HtmlTabEnd();
   HtmlLine(100, 1);
-  Table();
-  HtmlActualize(PROTOCOL_PAGE);
-  return 1;
+  return RunLogRowsBegin();  // left open: the discharge rows go into it
 }
 
 const char* EsdRunComment(int32_t endCode, int32_t mark, int result, char* buffer, size_t size) {
@@ -242,23 +176,20 @@ const char* EsdRunComment(int32_t endCode, int32_t mark, int result, char* buffe
   }
 }
 
+// A row of bare cells: the discharge's number, its voltage and the comment.
 int EsdRunLogValueLine(const EsdRunRecord* e, int32_t endCode, int32_t* mark) {
-  if (!RunLogIsOn()) {
-    if (mark != nullptr) *mark = 0;
-    return 0;
-  }
+  const int32_t marked = mark != nullptr ? *mark : 0;
+  if (mark != nullptr) *mark = 0;
+  if (!RunLogIsOn()) return 0;
   char number[16], voltage[16], comment[32];
   Format(number, sizeof number, "%d", e->pulse);
   Format(voltage, sizeof voltage, "%c%uV", e->polarity == ESD_NEGATIVE ? '-' : '+', e->voltage);
-  const char* text = EsdRunComment(endCode, mark != nullptr ? *mark : 0, e->result, comment, sizeof comment);
   HtmlTabBeginLine();
-  HtmlTabMakeTextColumMinimal(number, 33);
-  HtmlTabMakeTextColumMinimal(voltage, 33);
-  HtmlTabMakeTextColumMinimal(text, 34);
+  Cell(33, number);
+  Cell(33, voltage);
+  Cell(34, EsdRunComment(endCode, marked, e->result, comment, sizeof comment));
   HtmlTabEndLine();
-  if (mark != nullptr) *mark = 0;
-  HtmlActualize(PROTOCOL_PAGE);
-  return 1;
+  return RunLogFlush();
 }
 
 // One row of about 120 bytes per discharge (parameter 204, the number of discharges).

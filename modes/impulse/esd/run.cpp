@@ -286,13 +286,13 @@ int LogEnd(RunRecord* run) {
   return 1;
 }
 
-// The first event the result screen reports, then the result screen's values.
+// The first event the result screen reports.
 int EndHook(RunRecord* run) {
-  EsdRunRecord* e = Of(run);
-  EsdRunCopyResult(e, run->endCode);
-  EsdRunGetResults(e, nullptr);
+  EsdRunCopyResult(Of(run), run->endCode);
   return 1;
 }
+
+int Results(ControllerContext* ctx, RunRecord* run) { return EsdRunGetResults(Of(run), ctx); }
 
 constexpr RunMode ESD_RUN = {
     .name = "ESD Run",
@@ -315,6 +315,8 @@ constexpr RunMode ESD_RUN = {
     .logMark = LogMark,
     .logEnd = LogEnd,
     .end = EndHook,
+    .selfTestStep = nullptr,
+    .results = Results,
 };
 
 }  // namespace
@@ -343,7 +345,6 @@ void EsdRunFill(EsdRunRecord* e) {
   e->missing = 0;
   e->elapsed = 0;
   e->batchFailed = 0;
-  e->statusText[0] = '\0';
   EsdRunRamp(e);
 }
 

@@ -297,8 +297,8 @@ TEST_F(Esd, GoldenScreens) {
         GetScreen(&ctx, SCREEN_ALL);
       } else if (c.menu == ESD_MENU_RESULT) {
         EsdRunCopyResult(&e, c.end);
+        Show(c.menu);
         EsdRunGetResults(&e, &ctx);
-        GetScreen(&ctx, SCREEN_ALL);
       } else {
         Show(c.menu);
       }

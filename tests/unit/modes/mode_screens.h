@@ -1,7 +1,6 @@
-// The screens of a test mode's menus as the panel draws them, for the modes' golden-screen tests: the
-// body lines with every shown field's label and value over them, written with the bytes outside
-// 0x20..0x7E as {XX}, and the comparison with a golden file (NEB_UPDATE_GOLDEN=1 writes it) that skips
-// the clock of the top info on line 1.
+// The screens of a test mode's menus for the modes' golden-screen tests: each screen as the panel draws
+// it, and the comparison with a golden file (NEB_UPDATE_GOLDEN=1 writes it) that skips the clock of the
+// top info on line 1.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,42 +13,12 @@
 #include <vector>
 
 #include "core/context.h"
-#include "core/variable.h"
-#include "core/screen.h"
+#include "tests/unit/panel_screen.h"
 
 namespace modetest {
 
-inline std::vector<std::string> ScreenLines(const ControllerContext& ctx) {
-  std::vector<std::string> lines;
-  for (const auto& l : ctx.screen.lines) lines.push_back((std::string(l) + std::string(40, ' ')).substr(0, 40));
-  auto put = [&](int column, int line, const std::string& text) {
-    if (column < 1 || line < 1 || line > 8) return;
-    for (size_t i = 0; i < text.size() && column - 1 + i < 40; ++i) lines[line - 1][column - 1 + i] = text[i];
-  };
-  for (int i = 0; i < ctx.fields.count; ++i) {
-    const Lcdvar& f = ctx.fields.fields[i];
-    if (LcdvarIsHide(&f)) continue;
-    if (f.nameColumn && f.nameLine) put(f.nameColumn, f.nameLine, f.name);
-    std::string value = f.variable ? std::string(f.variable->text) + VariableGetUnit(f.variable) : f.help;
-    put(f.valueColumn, f.valueLine, value);
-  }
-  return lines;
-}
-
 inline void WriteScreen(std::ostream& out, const ControllerContext& ctx) {
-  for (const std::string& line : ScreenLines(ctx)) {
-    out << "|";
-    for (unsigned char ch : line) {
-      if (ch >= 0x20 && ch < 0x7F) {
-        out << ch;
-      } else {
-        char hex[8];
-        snprintf(hex, sizeof hex, "{%02X}", ch);
-        out << hex;
-      }
-    }
-    out << "|\n";
-  }
+  for (const std::string& line : PanelScreen(ctx)) out << "|" << PanelBytes(line) << "|\n";
 }
 
 // Compares got with the golden file; line 1 of each screen (it starts with titlePrefix) only up to the
