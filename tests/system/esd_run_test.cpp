@@ -260,6 +260,7 @@ TEST_F(EsdRun, FiringOnlyByTheModuleButton) {
   Send("STRT");
   ASSERT_TRUE(WaitFor([&] { return Leds().find("TRG=on") != std::string::npos; }, seconds(15))) << unit.Panel();
   EXPECT_EQ(LastV(), "V[0A]2[0A]0[0A]0[0A]0[0A]0[0A]0[0A]4000[0A]1[0A]2[0A]1[0A]3[0A]1[0A]2000[0A]1[0A]1[0A]");
+  EXPECT_EQ(Ask("ST"), "R");  // waiting for the trigger
   ASSERT_TRUE(pc.Send("IT"));
   std::this_thread::sleep_for(seconds(1));
   EXPECT_EQ(Pulses(), 0);
@@ -343,11 +344,20 @@ TEST_F(EsdRun, RunFromThePanel) {
   for (int pulse = 1; pulse <= 2; ++pulse) {
     ASSERT_TRUE(WaitFor([&] { return unit.Panel().find("->press TRIG") != std::string::npos; }, seconds(15)))
         << unit.Panel();
+    if (pulse == 2) {
+      // Once the first discharge is counted on the screen, Mark: the next row is marked.
+      ASSERT_TRUE(WaitFor([&] { return unit.Panel().find("    1 of     2") != std::string::npos; }, seconds(10)))
+          << unit.Panel();
+      ASSERT_TRUE(unit.SimCommand("key F5"));
+    }
     ASSERT_TRUE(unit.SimCommand("key TRIG"));
     ASSERT_TRUE(WaitFor([&] { return Pulses() >= pulse; }, seconds(10))) << unit.Panel();
   }
   const std::string page = NextProtocol(0);
-  EXPECT_EQ(Rows(page).size(), 2u) << page;
+  const std::vector<Row> rows = Rows(page);
+  ASSERT_EQ(rows.size(), 2u) << page;
+  EXPECT_EQ(rows[0].comment, "");
+  EXPECT_EQ(rows[1].comment, "Mark ");
   EXPECT_NE(page.find("Trigger : man"), std::string::npos);
   EXPECT_NE(LastV().find("[0A]2[0A]1[0A]1[0A]1000[0A]"), std::string::npos) << LastV();  // man, 1000 ms
   ASSERT_TRUE(unit.SimCommand("key F1"));
