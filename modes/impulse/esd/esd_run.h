@@ -67,6 +67,13 @@ struct EsdRunRecord {
   int32_t failInputSeen;  // the external EUT-fail input as last seen
 };
 
+// Fills the record and makes the running screen the current menu, then checks the module: 1 when the run
+// may start, else the not-ready menu (206 to 208).
+int EsdRunInit(EsdRunRecord* record, ControllerContext* ctx);
+// The mode's part of the run's keys.
+int EsdRunButtonActions(ControllerContext* ctx, EsdRunRecord* record, int key);
+// The parameter message "V" from the record and the ramp (zeros without one); 1 when acknowledged.
+int EsdEsdModuleP3SendValues(const EsdRunRecord* record, const RampRecord* ramp);
 // The record from the parameters and the general settings (end code and last result completed, nothing
 // received yet); the ramp by EsdRunRamp.
 void EsdRunFill(EsdRunRecord* record);

@@ -130,6 +130,7 @@ int EsdRunLogParameters(const EsdRunRecord* e) {
   static constexpr const char* DISCHARGES[] = {"Discharge : Air", "Discharge : Contact", "Discharge : Firing"};
   const char* name = GenStringGet(2, STRING_MS);
   const bool firing = e->discharge == ESD_FIRING;
+  HtmlStyleSheet();
   RunLogSetup({.left = {voltage, e->polarity == ESD_NEGATIVE ? "Polarity : neg" : "Polarity : pos",
                         DISCHARGES[e->discharge >= ESD_AIR && e->discharge <= ESD_FIRING ? e->discharge - 1 : 0],
                         e->trigger == ESD_TRIGGER_MAN ? "Trigger : man" : "Trigger : auto"},

@@ -32,11 +32,11 @@ int Setting(int id) {
   return v != nullptr ? VariableGetPositionInList(v, nullptr) : 0;
 }
 
-// A module letter with one retry after 50 ms.
-int SendTwice(char letter, const char* text) {
-  if (EsdModuleP3Send(letter, 2, text)) return 1;
+// The start letter with one retry after 50 ms.
+int SendStart() {
+  if (EsdModuleP3Send('1', 0, nullptr)) return 1;
   PlatformSleepMs(50);
-  return EsdModuleP3Send(letter, 2, text);
+  return EsdModuleP3Send('1', 0, nullptr);
 }
 
 void TrigLed(char state) {
@@ -73,19 +73,24 @@ int Readiness() {
   return 1;
 }
 
-// The discharges the module reports since the last read: one protocol row each, then the ramp mirror.
-int ReadDischarges(EsdRunRecord* e) {
+// The discharges the module reports since the last read: one protocol row each (with the end code the
+// rows carry and the mark), then the ramp mirror; the number received.
+int EsdRunGetSlavesValues(EsdRunRecord* e, int32_t endCode, int32_t* mark) {
   EsdPulseList list{};
   if (!EsdModuleP3Receive(&list)) return 0;
-  const int32_t code = e->batchFailed ? RUN_END_EUT_FAILED_INPUT : RUN_END_COMPLETED;
   for (int i = 0; i < list.count; ++i) {
     e->pulse = list.first[i];
     e->reported = list.second[i];
     e->result = static_cast<uint8_t>(list.byte[i]);
-    EsdRunLogValueLine(e, code, &e->mark);
+    EsdRunLogValueLine(e, endCode, mark);
     EsdRunRampIncrement(e);
   }
   return list.count;
+}
+
+// The rows of a batch received after an EUT failure that let the run go on carry the failure.
+int ReadDischarges(EsdRunRecord* e) {
+  return EsdRunGetSlavesValues(e, e->batchFailed ? RUN_END_EUT_FAILED_INPUT : RUN_END_COMPLETED, &e->mark);
 }
 
 // The status read on every pass: a missing one counts, the button triggers, errors end the run.
@@ -111,11 +116,12 @@ int SendSetup(EsdRunRecord* e) {
   e->startTick = PlatformTicks();
   EsdRunRampIncrement(e);
   PlatformSleepMs(100);
-  char text[200];
-  EsdRunValuesText(e, &e->ramp, text, sizeof text);
-  if (!SendTwice('V', text)) return Malfunction(e, "ESD Run Error 3", true);
+  if (!EsdEsdModuleP3SendValues(e, &e->ramp)) {
+    PlatformSleepMs(50);
+    if (!EsdEsdModuleP3SendValues(e, &e->ramp)) return Malfunction(e, "ESD Run Error 3", true);
+  }
   PlatformSleepMs(200);
-  if (!SendTwice('1', nullptr)) return Malfunction(e, "ESD Run Error 4", true);
+  if (!SendStart()) return Malfunction(e, "ESD Run Error 4", true);
   e->sentTick = PlatformTicks();
   e->run.state = ESD_STATE_CALIBRATION;
   return 0;
@@ -216,14 +222,10 @@ void EutFailed(EsdRunRecord* e) {
 // ---- the hooks of the run loop
 
 int Init(ControllerContext* ctx, RunRecord* run) {
-  EsdRunRecord* e = Of(run);
-  EsdRunFill(e);
-  const int ready = Readiness();
-  if (ready != 1) {
-    ctx->menu = ready;
-    return 0;
-  }
-  return 1;
+  const int ready = EsdRunInit(Of(run), ctx);
+  if (ready == 1) return 1;
+  ctx->menu = ready;
+  return 0;
 }
 
 int LogParameters(ControllerContext*, RunRecord* run) {
@@ -255,13 +257,7 @@ int Step(ControllerContext*, RunRecord* run) {
   }
 }
 
-int Key(ControllerContext*, RunRecord* run, int key) {
-  EsdRunRecord* e = Of(run);
-  // Firing discharges are triggered only by the module's own button.
-  if (key == KEY_TRIG && e->discharge == ESD_FIRING) run->trig = 0;
-  if (key == KEY_F4 && run->state > 0) EutFailed(e);
-  return 1;
-}
+int Key(ControllerContext* ctx, RunRecord* run, int key) { return EsdRunButtonActions(ctx, Of(run), key); }
 
 int Refresh(ControllerContext* ctx, RunRecord* run, int) {
   EsdRunRecord* e = Of(run);
@@ -320,6 +316,28 @@ constexpr RunMode ESD_RUN = {
 };
 
 }  // namespace
+
+int EsdRunInit(EsdRunRecord* e, ControllerContext* ctx) {
+  EsdRunFill(e);
+  ctx->menu = ESD_MENU_RUNNING;
+  return Readiness();
+}
+
+// The mode's part of the keys, after the run loop's (which ends the run on RUN, switches the power on the
+// power keys, takes F4 as an EUT failure and F5 as a mark): firing drops a TRIG that is not the module's
+// button, and an EUT failure gives the last result and marks the next rows.
+int EsdRunButtonActions(ControllerContext*, EsdRunRecord* e, int key) {
+  // Firing discharges are triggered only by the module's own button.
+  if (key == KEY_TRIG && e->discharge == ESD_FIRING) e->run.trig = 0;
+  if (key == KEY_F4 && e->run.state > 0) EutFailed(e);
+  return 1;
+}
+
+int EsdEsdModuleP3SendValues(const EsdRunRecord* e, const RampRecord* ramp) {
+  char text[200];
+  EsdRunValuesText(e, ramp, text, sizeof text);
+  return EsdModuleP3Send('V', 2, text);
+}
 
 void EsdRunFill(EsdRunRecord* e) {
   e->mark = 0;
