@@ -118,6 +118,21 @@ class EsdRun : public ::testing::Test {
     }
     return v;
   }
+  // The SENDs the ESD module took, in order.
+  std::vector<std::string> Sends() {
+    std::vector<std::string> sends;
+    for (const auto& line : ReadLines(unit.At("sim/bus.log"))) {
+      const size_t at = line.find("> 50 SEND ");
+      if (at != std::string::npos) sends.push_back(line.substr(at + 10));
+    }
+    return sends;
+  }
+  // After every end the TRIG LED is off and the mode's LED lit again (it blinks while a test runs).
+  void ExpectLedsAfterEnd() {
+    EXPECT_TRUE(WaitFor([&] { return Leds().find("TRG=off") != std::string::npos && Leds().find("ESD=on") != std::string::npos; },
+                        seconds(10)))
+        << Leds();
+  }
   std::string BusTail() {
     auto lines = ReadLines(unit.At("sim/bus.log"));
     std::string tail;
@@ -189,7 +204,11 @@ TEST_F(EsdRun, RunsFromThePc) {
   Send("STRT");
   Trigger();
   std::string page = NextProtocol(0);
-  EXPECT_EQ(LastV(), "V[0A]2[0A]0[0A]0[0A]0[0A]0[0A]0[0A]6000[0A]2[0A]3[0A]1[0A]1[0A]1[0A]200[0A]1[0A]1[0A]");
+  // Stopped before the start, the parameters, the start, the trigger, stopped at the end.
+  EXPECT_EQ(Sends(), (std::vector<std::string>{
+                         "0", "V[0A]2[0A]0[0A]0[0A]0[0A]0[0A]0[0A]6000[0A]2[0A]3[0A]1[0A]1[0A]1[0A]200[0A]1[0A]1[0A]",
+                         "1", "T", "0"}));
+  ExpectLedsAfterEnd();
   for (const char* text : {"Test setup :", "V-charge : 6000V", "Polarity : neg", "Discharge : Air", "Trigger : auto",
                            "Repetition :  0.20s", "Number of Pulses : 3", "Pulse Counter : Every Pulse",
                            "Ramp kind : ", "Test Completed", "Nbr.", "Nominal", "Comments"})
@@ -203,7 +222,6 @@ TEST_F(EsdRun, RunsFromThePc) {
   }
   EXPECT_NE(page.find("Relative Humidity &lt; 30%!"), std::string::npos);
   EXPECT_NE(page.find("Not correspond"), std::string::npos);
-  EXPECT_NE(Leds().find("TRG=off"), std::string::npos);
   EXPECT_EQ(Ask("ST"), "S");
 
   // Stopped from the PC after a few discharges; a V-charge ramp of one pulse a step.
@@ -220,6 +238,7 @@ TEST_F(EsdRun, RunsFromThePc) {
   EXPECT_EQ(Ask("ST"), "B");
   ASSERT_TRUE(pc.Send("STOP"));
   page = NextProtocol(1);
+  ExpectLedsAfterEnd();
   EXPECT_EQ(LastV(), "V[0A]2[0A]7[0A]3000[0A]5000[0A]1000[0A]1[0A]3000[0A]1[0A]100[0A]1[0A]1[0A]1[0A]200[0A]1[0A]1[0A]");
   rows = Rows(page);
   ASSERT_GE(rows.size(), 4u) << page;
@@ -241,6 +260,7 @@ TEST_F(EsdRun, RunsFromThePc) {
   ASSERT_TRUE(unit.SimCommand("fault basis eutfail 1"));
   page = NextProtocol(2);
   ASSERT_TRUE(unit.SimCommand("fault basis eutfail 0"));
+  ExpectLedsAfterEnd();
   rows = Rows(page);
   ASSERT_EQ(rows.size(), 8u) << page;
   int failed = 0;
@@ -294,7 +314,7 @@ TEST_F(EsdRun, ModuleFaultAndEmergencyStop) {
   EXPECT_EQ(page.find("Not correspond"), std::string::npos);  // 22 degrees, 40 %: within the ESD limits
   EXPECT_NE(unit.ErrorLog().find("ESD Run Error 2 576"), std::string::npos) << unit.ErrorLog();
   ASSERT_TRUE(unit.SimCommand("set esd stat "));
-  EXPECT_NE(Leds().find("TRG=off"), std::string::npos);
+  ExpectLedsAfterEnd();
 
   // A module that reports its limitation, or an error, is not started: a not-ready screen, no protocol.
   const size_t runs = Protocols().size();
@@ -321,7 +341,8 @@ TEST_F(EsdRun, ModuleFaultAndEmergencyStop) {
   rows = Rows(page);
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows.back().comment, "Emergency stop activ");
-  EXPECT_NE(Leds().find("TRG=off"), std::string::npos);
+  ExpectLedsAfterEnd();
+  EXPECT_TRUE(Eut(false));  // EUT power stays off after the emergency stop
   EXPECT_EQ(unit.Violations(), "");
   unit.Stop();
 }
