@@ -297,6 +297,38 @@ TEST_F(EsdRun, FiringOnlyByTheModuleButton) {
   unit.Stop();
 }
 
+// "On Discharge only": a failed last discharge is not counted, the run goes on until one is made; a
+// module that stops answering ends the next run after 21 passes without a status.
+TEST_F(EsdRun, CountingDischargesOnlyAndASilentModule) {
+  Start();
+  Send("NBR 2");
+  Send("REP 0.2");
+  Send("MO On Discharge only");
+  ASSERT_TRUE(unit.SimCommand("set esd results 0,3,4,0"));
+  Send("STRT");
+  Trigger();
+  std::string page = NextProtocol(0);
+  std::vector<Row> rows = Rows(page);
+  ASSERT_EQ(rows.size(), 4u) << page;
+  const char* comments[] = {"", "No Discharge", "Discharge too early", ""};
+  for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].comment, comments[i]) << i;
+  EXPECT_NE(page.find("Test Completed"), std::string::npos);
+
+  Send("NBR 100");
+  Send("STRT");
+  Trigger();
+  ASSERT_TRUE(WaitFor([&] { return Pulses() >= 1; }, seconds(20)));
+  ASSERT_TRUE(unit.SimCommand("fault esd silent"));
+  page = NextProtocol(1, seconds(60));
+  ASSERT_TRUE(unit.SimCommand("fault esd none"));
+  rows = Rows(page);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.back().comment, "Generator Malfunction");
+  EXPECT_NE(unit.ErrorLog().find("ESD Run Error 1"), std::string::npos) << unit.ErrorLog();
+  EXPECT_EQ(unit.Violations(), "");
+  unit.Stop();
+}
+
 // A module fault and the emergency stop end the run; EUT power is off after the emergency stop.
 TEST_F(EsdRun, ModuleFaultAndEmergencyStop) {
   Start();

@@ -60,8 +60,7 @@ struct EsdRunRecord {
   // The loop's own.
   uint32_t status;        // the last usable module status
   int32_t missing;        // passes in a row without a usable status
-  uint32_t startTick;     // start of the current interval
-  uint32_t sentTick;      // when the set-up was sent (the calibration's time limit)
+  uint32_t startTick;     // start of the current interval (of the set-up while it calibrates)
   int32_t elapsed;        // ms of the current interval, as last computed while discharging
   int32_t batchFailed;    // an EUT failure let the run go on: the next rows received carry it
   int32_t failInputSeen;  // the external EUT-fail input as last seen

@@ -122,7 +122,6 @@ int SendSetup(EsdRunRecord* e) {
   }
   PlatformSleepMs(200);
   if (!SendStart()) return Malfunction(e, "ESD Run Error 4", true);
-  e->sentTick = PlatformTicks();
   e->run.state = ESD_STATE_CALIBRATION;
   return 0;
 }
@@ -134,7 +133,7 @@ int WaitCalibration(EsdRunRecord* e) {
     e->run.state = ESD_STATE_TRIGGER;
     return 0;
   }
-  if (PlatformTicks() - e->sentTick > CALIBRATION_TICKS)
+  if (PlatformTicks() - e->startTick > CALIBRATION_TICKS)  // since the set-up began
     return Malfunction(e, "ESD Run ERROR: wait more than 10s for calibration!", false);
   return 0;
 }
@@ -275,9 +274,11 @@ int LogMark(RunRecord* run) {
   return 1;
 }
 
-// A run that ended otherwise than completed writes one more row with its end.
+// The end, whatever ended the run (the last refresh shows it): a run that ended otherwise than completed
+// writes one more row with its end.
 int LogEnd(RunRecord* run) {
   EsdRunRecord* e = Of(run);
+  run->state = ESD_STATE_END;
   if (run->endCode != RUN_END_COMPLETED) EsdRunLogValueLine(e, run->endCode, &e->mark);
   return 1;
 }
