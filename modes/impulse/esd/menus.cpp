@@ -42,6 +42,7 @@ constexpr ModeMenus ESD_MENUS = {
     .getVariable = EsdGetVariable,
     .help = EsdHelpText,
     .body = EsdBody,
+    .pages = nullptr,
 };
 
 template <size_t N>

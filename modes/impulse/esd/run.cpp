@@ -314,6 +314,7 @@ constexpr RunMode ESD_RUN = {
     .end = EndHook,
     .selfTestStep = nullptr,
     .results = Results,
+    .ignoredKeys = 0,  // firing's TRIG depends on the discharge type: the mode's key hook drops it
 };
 
 }  // namespace
