@@ -7,13 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/support/support.h"
+#include "tests/system/mode_run.h"
 #include "tests/system/remote_pc.h"
 
 using namespace nebtest;
@@ -26,17 +27,12 @@ struct Row {
   std::string number, voltage, comment;
 };
 
-class EsdRun : public ::testing::Test {
+class EsdRun : public ModeRunTest {
  protected:
-  UnitRoot unit;
-  RemotePc pc;
+  EsdRun() : ModeRunTest("esd") {}
 
   void Start() {
-    ASSERT_TRUE(unit.Ok()) << unit.Error();
-    ASSERT_TRUE(unit.StartSim()) << unit.SimOutput();
-    ASSERT_EQ(unit.StartController(), 0) << unit.ControllerOutput();
-    ASSERT_TRUE(pc.Open(unit.At("dev/pc")));
-    ASSERT_TRUE(pc.WaitForController()) << unit.ControllerOutput() << unit.ErrorLog();
+    ModeRunTest::Start();
     // The ESD module is a pluggable one: the polling finds it a few seconds after the start.
     ASSERT_TRUE(WaitFor([&] { return unit.ActionLog().find("SlaveNb: 5") != std::string::npos; }, seconds(30)));
     Send("REN");
@@ -46,34 +42,10 @@ class EsdRun : public ::testing::Test {
     ASSERT_TRUE(pc.Send(command)) << command;
     EXPECT_EQ(pc.LastResult(), result) << command;
   }
-  std::string Ask(const std::string& query) {
-    std::string got;
-    EXPECT_TRUE(pc.Ask(query + "?", &got)) << "no answer to " << query;
-    return got;
-  }
-
-  std::vector<std::string> Protocols() {
-    std::vector<std::string> names;
-    const std::string folder = unit.At("yaffs/home/ext/www/protocols");
-    if (!std::filesystem::exists(folder)) return names;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) {
-      const std::string name = e.path().filename().string();
-      if (name.rfind("esd_", 0) == 0) names.push_back(e.path().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  // Waits for the protocol of the next run and gives its page.
-  std::string NextProtocol(size_t before, seconds timeout = seconds(40)) {
-    EXPECT_TRUE(WaitFor([&] { return Protocols().size() > before; }, timeout)) << unit.ErrorLog() << unit.Panel();
-    const auto names = Protocols();
-    if (names.size() <= before) return "";
-    std::string page;
-    for (const auto& n : names) {
-      if (std::find(seen_.begin(), seen_.end(), n) != seen_.end()) continue;
-      seen_.push_back(n);
-      page = ReadFile(n);
-    }
+  // The protocol of the run that ends next (every run's protocol is read once).
+  std::string Next(seconds limit = seconds(60)) {
+    const std::string page = NextProtocol(seen_, limit);
+    seen_ = Protocols();
     return page;
   }
   static std::vector<Row> Rows(const std::string& page) {
@@ -139,7 +111,7 @@ class EsdRun : public ::testing::Test {
     for (size_t i = lines.size() > 60 ? lines.size() - 60 : 0; i < lines.size(); ++i) tail += lines[i] + "\n";
     return tail;
   }
-  std::vector<std::string> seen_;
+  std::set<std::string> seen_;
 };
 
 TEST_F(EsdRun, EveryParameterSetAndQueried) {
@@ -184,7 +156,7 @@ TEST_F(EsdRun, EveryParameterSetAndQueried) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     Send(c.command, c.result);
-    EXPECT_EQ(Ask(c.query), c.answer) << c.query;
+    EXPECT_EQ(Ask(std::string(c.query) + "?"), c.answer) << c.query;
   }
   EXPECT_EQ(unit.Violations(), "");
   unit.Stop();
@@ -203,7 +175,7 @@ TEST_F(EsdRun, RunsFromThePc) {
   Send("VNOM 6000");
   Send("STRT");
   Trigger();
-  std::string page = NextProtocol(0);
+  std::string page = Next();
   // Stopped before the start, the parameters, the start, the trigger, stopped at the end.
   EXPECT_EQ(Sends(), (std::vector<std::string>{
                          "0", "V[0A]2[0A]0[0A]0[0A]0[0A]0[0A]0[0A]6000[0A]2[0A]3[0A]1[0A]1[0A]1[0A]200[0A]1[0A]1[0A]",
@@ -222,7 +194,7 @@ TEST_F(EsdRun, RunsFromThePc) {
   }
   EXPECT_NE(page.find("Relative Humidity &lt; 30%!"), std::string::npos);
   EXPECT_NE(page.find("Not correspond"), std::string::npos);
-  EXPECT_EQ(Ask("ST"), "S");
+  EXPECT_EQ(Ask("ST?"), "S");
 
   // Stopped from the PC after a few discharges; a V-charge ramp of one pulse a step.
   Send("NBR 100");
@@ -235,9 +207,9 @@ TEST_F(EsdRun, RunsFromThePc) {
   Send("STRT");
   Trigger();
   ASSERT_TRUE(WaitFor([&] { return Pulses() >= 4; }, seconds(20))) << unit.Panel();
-  EXPECT_EQ(Ask("ST"), "B");
+  EXPECT_EQ(Ask("ST?"), "B");
   ASSERT_TRUE(pc.Send("STOP"));
-  page = NextProtocol(1);
+  page = Next();
   ExpectLedsAfterEnd();
   EXPECT_EQ(LastV(), "V[0A]2[0A]7[0A]3000[0A]5000[0A]1000[0A]1[0A]3000[0A]1[0A]100[0A]1[0A]1[0A]1[0A]200[0A]1[0A]1[0A]");
   rows = Rows(page);
@@ -258,7 +230,7 @@ TEST_F(EsdRun, RunsFromThePc) {
   Trigger();
   ASSERT_TRUE(WaitFor([&] { return Pulses() >= 2; }, seconds(20)));
   ASSERT_TRUE(unit.SimCommand("fault basis eutfail 1"));
-  page = NextProtocol(2);
+  page = Next();
   ASSERT_TRUE(unit.SimCommand("fault basis eutfail 0"));
   ExpectLedsAfterEnd();
   rows = Rows(page);
@@ -280,7 +252,7 @@ TEST_F(EsdRun, FiringOnlyByTheModuleButton) {
   Send("STRT");
   ASSERT_TRUE(WaitFor([&] { return Leds().find("TRG=on") != std::string::npos; }, seconds(15))) << unit.Panel();
   EXPECT_EQ(LastV(), "V[0A]2[0A]0[0A]0[0A]0[0A]0[0A]0[0A]4000[0A]1[0A]2[0A]1[0A]3[0A]1[0A]2000[0A]1[0A]1[0A]");
-  EXPECT_EQ(Ask("ST"), "R");  // waiting for the trigger
+  EXPECT_EQ(Ask("ST?"), "R");  // waiting for the trigger
   ASSERT_TRUE(pc.Send("IT"));
   std::this_thread::sleep_for(seconds(1));
   EXPECT_EQ(Pulses(), 0);
@@ -288,7 +260,7 @@ TEST_F(EsdRun, FiringOnlyByTheModuleButton) {
     ASSERT_TRUE(unit.SimCommand("set esd button 1"));
     ASSERT_TRUE(WaitFor([&] { return Pulses() >= pulse; }, seconds(10))) << unit.Panel();
   }
-  const std::string page = NextProtocol(0);
+  const std::string page = Next();
   EXPECT_EQ(Rows(page).size(), 2u) << page;
   EXPECT_NE(page.find("Discharge : Firing"), std::string::npos);
   EXPECT_EQ(page.find("Repetition :"), std::string::npos);
@@ -307,7 +279,7 @@ TEST_F(EsdRun, CountingDischargesOnlyAndASilentModule) {
   ASSERT_TRUE(unit.SimCommand("set esd results 0,3,4,0"));
   Send("STRT");
   Trigger();
-  std::string page = NextProtocol(0);
+  std::string page = Next();
   std::vector<Row> rows = Rows(page);
   ASSERT_EQ(rows.size(), 4u) << page;
   const char* comments[] = {"", "No Discharge", "Discharge too early", ""};
@@ -319,7 +291,7 @@ TEST_F(EsdRun, CountingDischargesOnlyAndASilentModule) {
   Trigger();
   ASSERT_TRUE(WaitFor([&] { return Pulses() >= 1; }, seconds(20)));
   ASSERT_TRUE(unit.SimCommand("fault esd silent"));
-  page = NextProtocol(1, seconds(60));
+  page = Next();
   ASSERT_TRUE(unit.SimCommand("fault esd none"));
   rows = Rows(page);
   ASSERT_FALSE(rows.empty());
@@ -338,7 +310,7 @@ TEST_F(EsdRun, ModuleFaultAndEmergencyStop) {
   Trigger();
   ASSERT_TRUE(WaitFor([&] { return Pulses() >= 2; }, seconds(20)));
   ASSERT_TRUE(unit.SimCommand("set esd stat 240"));  // an error bit
-  std::string page = NextProtocol(0);
+  std::string page = Next();
   std::vector<Row> rows = Rows(page);
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows.back().comment, "Generator Malfunction");
@@ -369,7 +341,7 @@ TEST_F(EsdRun, ModuleFaultAndEmergencyStop) {
   ASSERT_TRUE(Eut(false));
   ASSERT_TRUE(WaitFor([&] { return unit.ErrorLog().find("ESD Run: emergency") != std::string::npos; }, seconds(10)));
   ASSERT_TRUE(unit.SimCommand("fault basis estop 0"));
-  page = NextProtocol(1);
+  page = Next();
   rows = Rows(page);
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows.back().comment, "Emergency stop activ");
@@ -406,7 +378,7 @@ TEST_F(EsdRun, RunFromThePanel) {
     ASSERT_TRUE(unit.SimCommand("key TRIG"));
     ASSERT_TRUE(WaitFor([&] { return Pulses() >= pulse; }, seconds(10))) << unit.Panel();
   }
-  const std::string page = NextProtocol(0);
+  const std::string page = Next();
   const std::vector<Row> rows = Rows(page);
   ASSERT_EQ(rows.size(), 2u) << page;
   EXPECT_EQ(rows[0].comment, "");
