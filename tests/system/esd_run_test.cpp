@@ -322,12 +322,18 @@ TEST_F(EsdRun, ModuleFaultAndEmergencyStop) {
 
   // A module that reports its limitation, or an error, is not started: a not-ready screen, no protocol.
   const size_t runs = Protocols().size();
-  struct NotReady { const char* stat; const char* shown; };
-  for (const NotReady& n : {NotReady{"set esd stat 100", "limited to 3"}, NotReady{"set esd stat 200", "Emergency stop :"}}) {
+  // The limitation is only shown; an error stops the module ("0").
+  struct NotReady { const char* stat; const char* shown; size_t sends; };
+  for (const NotReady& n : {NotReady{"set esd stat 100", "limited to 3", 0}, NotReady{"set esd stat 200", "Emergency stop :", 1}}) {
     ASSERT_TRUE(unit.SimCommand(n.stat));
+    const size_t sends = Sends().size();
     Send("STRT");
     ASSERT_TRUE(WaitFor([&] { return unit.Panel().find(n.shown) != std::string::npos; }, seconds(10))) << unit.Panel();
     EXPECT_NE(unit.Panel().find("Gen. not ready"), std::string::npos);
+    ASSERT_EQ(Sends().size(), sends + n.sends) << n.stat;
+    if (n.sends == 1) {
+      EXPECT_EQ(Sends().back(), "0");
+    }
   }
   EXPECT_EQ(Protocols().size(), runs);
   ASSERT_TRUE(unit.SimCommand("set esd stat "));
