@@ -64,10 +64,11 @@ void ModeScreenLine(ControllerContext* ctx, int line, const char* text) {
   Format(ctx->screen.lines[line - 1], sizeof ctx->screen.lines[0], "%-40.40s", text != nullptr ? text : "");
 }
 
-void ModeScreenResultRule(ControllerContext* ctx, int line) {
+void ModeScreenRule(ControllerContext* ctx, int line, int first, int last) {
   char rule[LCD_COLUMNS + 1];
   Format(rule, sizeof rule, "%40s", "");
-  for (int column = 11; column <= 33; ++column) rule[column - 1] = static_cast<char>(0xEA);
+  for (int column = first; column <= last && column <= LCD_COLUMNS; ++column)
+    if (column >= 1) rule[column - 1] = static_cast<char>(0xEA);
   ModeScreenLine(ctx, line, rule);
 }
 

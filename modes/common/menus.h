@@ -76,5 +76,5 @@ int ModeMenuKey(ControllerContext* ctx, const ModeMenus* menus, int key);
 int ModeEditRules(ControllerContext* ctx, int (*testVariable)(int id));
 // Writes text into a body line (1 to 8), cut to the line.
 void ModeScreenLine(ControllerContext* ctx, int line, const char* text);
-// The rule under the title of a result screen: columns 11 to 33 of the line in the rule character.
-void ModeScreenResultRule(ControllerContext* ctx, int line);
+// A blank body line with the panel's rule character in columns first to last (a result screen's rule).
+void ModeScreenRule(ControllerContext* ctx, int line, int first, int last);

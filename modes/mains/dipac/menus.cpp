@@ -208,7 +208,7 @@ void DipBody(ControllerContext* ctx) {
         ModeScreenLine(ctx, 6, DipStringGetML6(3));
       }
       break;
-    case DIP_MENU_RESULT: ModeScreenResultRule(ctx, 4); break;
+    case DIP_MENU_RESULT: ModeScreenRule(ctx, 4, 11, 33); break;
     default: break;
   }
 }

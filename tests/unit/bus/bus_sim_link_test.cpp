@@ -137,7 +137,7 @@ TEST_F(LinkAgainstSim, TheGeneratorDriversMessagesFitTheModules) {
   cshort.command = 'V';
   EXPECT_EQ(CShortModuleP3Send(&cshort), 1);
   EXPECT_EQ(CShortModuleSendVS7Output(1, 2), 1);
-  EXPECT_EQ(EsdModuleP3Send('V', 2, "1 2 3 4 5 6 7 8 9 10 11 12 13 14"), 1);
+  EXPECT_EQ(EsdModuleP3Send('V', 2, "0\n0\n0\n0\n0\n4000\n1\n100\n1\n1\n1\n1000\n1\n1\n"), 1);
 
   int32_t values[6] = {};
   EXPECT_EQ(EftModuleAskStatus(values), 1);
@@ -154,7 +154,7 @@ TEST_F(LinkAgainstSim, TheGeneratorDriversMessagesFitTheModules) {
   EXPECT_EQ(list.second[0], 4000);
   EXPECT_EQ(list.second[1], 0);
   EXPECT_EQ(list.byte[1], 1);
-  EXPECT_EQ(EsdModuleAskStatus(), 0u);
+  EXPECT_EQ(EsdModuleAskStatus(), 0x20u);  // idle
   EXPECT_EQ(EftModuleP3Stop(), 1);
 
   EXPECT_EQ(sim_.LastSend("cm", 'V').substr(0, 15), "V\n0\n0\n0\n-70000\n");
