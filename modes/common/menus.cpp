@@ -76,7 +76,9 @@ int ModeScreen(ControllerContext* ctx, const ModeMenus* menus) {
   const int part = ctx->screen.part;
   if (part & SCREEN_KEYS) {
     const int page = ctx->screen.page >= 1 && ctx->screen.page <= 5 ? ctx->screen.page : 5;
-    DrawKeys(ctx, MODE_SOFT_KEY_PAGES[page - 1]);
+    std::array<int, 6> keys = MODE_SOFT_KEY_PAGES[page - 1];
+    if (menus->pageKeys != nullptr) menus->pageKeys(page, &keys);
+    DrawKeys(ctx, keys);
   }
   const ModeMenu* m = ModeMenuOf(menus, ctx->menu);
   if (m == nullptr) return 2;

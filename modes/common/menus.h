@@ -45,6 +45,8 @@ struct ModeMenus {
   Variable* (*getVariable)(int id);
   const char* (*help)(int id);             // the text of a help-line id
   void (*body)(ControllerContext* ctx);    // draws the menu's own body lines; may be null
+  // Takes away the shared page keys (label ids) that lead nowhere in the mode's present settings; may be null.
+  void (*pageKeys)(int page, std::array<int, 6>* keys) = nullptr;
 };
 
 // The shared soft-key pages of the test menus: label ids for F1 to F6 on pages 1 to 5.
