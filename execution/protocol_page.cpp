@@ -416,3 +416,10 @@ int RunLogResult(ControllerContext* ctx, int32_t endCode) {
   RunLogList(ctx, 1);
   return 1;
 }
+
+void RunLogLine(char style, const char* text, const char* color) { Line(style, text, color); }
+void RunLogTable() { Table(); }
+void RunLogColumn(int width) { Column(width); }
+void RunLogTextColumn(int width, char style, const char* text, const char* color) {
+  TextColumn(width, style, text, color);
+}

@@ -47,3 +47,11 @@ int RunLogParametersRamp(const RampRecord* ramp);
 int RunLogParametersPower();
 // endCode is the RunEndCode: its low byte names the result.
 int RunLogResult(ControllerContext* ctx, int32_t endCode);
+
+// The protocol's own form for a mode's sections and rows: one text line (face arial, aligned left, size 2),
+// a table over the page's width (centred, top-aligned, spacing and padding 1), a column of a width in %,
+// and a column holding one text line.
+void RunLogLine(char style, const char* text, const char* color = "black");
+void RunLogTable();
+void RunLogColumn(int width);
+void RunLogTextColumn(int width, char style, const char* text, const char* color = "black");

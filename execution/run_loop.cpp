@@ -124,6 +124,10 @@ void Key(ControllerContext* ctx, const RunMode* mode, RunRecord* run, int key) {
       break;
     case KEY_PWR1:
     case KEY_PWR2:
+      if (mode->powerKeysRefused) {
+        ctx->screen.topMessage = TOP_NOT_IN_MODE;
+        break;
+      }
       if (PowerSet(nullptr, key == KEY_PWR1 ? POWER_TOGGLE1 : POWER_TOGGLE2) != 1)
         ctx->screen.topMessage = TOP_POWER_INPUT_FAULT;
       break;
@@ -253,6 +257,7 @@ int EndPopup(ControllerContext* ctx, const RunMode* mode, int32_t endCode) {
     ctx->fields.count = 0;
     InterfaceSendMenu(ctx, OUTPUT_BOTH);
   }
+  if (mode->popupNoWait) return 0;
   PowerAutoStopBegin();
   static constexpr int KEYS[] = {KEY_PWR1, KEY_PWR2, KEY_SHUTDOWN, KEY_F1, KEY_RUN};
   for (;;) {
@@ -317,8 +322,12 @@ int RunLoop(ControllerContext* ctx, const RunMode* mode, RunRecord* run) {
   }
   RunLogHead(ctx);
   Call(mode->logParameters, ctx, run);
-  Call(mode->moduleStop, run);
-  if (mode->moduleStatus) mode->moduleStatus(run);
+  if (mode->start) {
+    mode->start(run);
+  } else {
+    Call(mode->moduleStop, run);
+    if (mode->moduleStatus) mode->moduleStatus(run);
+  }
 
   bool first = true;
   while (run->running) {

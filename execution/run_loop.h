@@ -69,6 +69,13 @@ struct RunMode {
   int (*logEnd)(RunRecord* run);
   // The mode's own steps at the end before the result (the coupling I/O reset of a three-phase path).
   int (*end)(RunRecord* run);
+  // What the run does with its generator before the loop, in place of the stop and the status question
+  // (a generator that takes no stop before its parameters); null: moduleStop, then moduleStatus.
+  int (*start)(RunRecord* run) = nullptr;
+  // The power keys switch no EUT power during the run: they show "Not in this mode".
+  int powerKeysRefused = 0;
+  // Stand-alone, the end pop-up is left to the menu machine: the run returns as soon as it is shown.
+  int popupNoWait = 0;
 };
 
 // Runs one test through the loop; run is the mode's record (zeroed here). The result is the run

@@ -1,6 +1,6 @@
-// The generator modules driven by the test runs (EFT, surge, common mode, ESD, short disturbance): STAT
+// The generator modules driven by the test runs (EFT, surge, ESD): STAT
 // answers the status a test set (an idle, healthy module by default), RECEI the values a test set (surge
-// peaks, short-disturbance values, the ESD pulse list as raw bytes), and every SEND is checked against
+// peaks, the ESD pulse list as raw bytes), and every SEND is checked against
 // the family's letters and their message shapes, kept per letter and acknowledged.
 #include <span>
 
@@ -18,10 +18,6 @@ constexpr SendShape EFT_SENDS[] = {{'0', SEND_ALONE, 0, ""}, {'D', SEND_ALONE, 0
 constexpr SendShape SURGE_SENDS[] = {{'0', SEND_ALONE, 0, ""}, {'D', SEND_ALONE, 0, ""}, {'T', SEND_ALONE, 0, ""},
                                      {'c', SEND_ALONE, 0, ""}, {'1', SEND_LONG, 0, ""},  {'t', SEND_LONG, 0, ""},
                                      {'V', SEND_INTS, 13, ""}, WRITE_BACK};
-constexpr SendShape CM_SENDS[] = {{'0', SEND_ALONE, 0, ""}, {'T', SEND_ALONE, 0, ""}, {'1', SEND_LONG, 0, ""},
-                                  {'t', SEND_LONG, 0, ""},  {'V', SEND_INTS, 37, ""}, WRITE_BACK};
-constexpr SendShape CSHORT_SENDS[] = {{'0', SEND_ALONE, 0, ""}, {'1', SEND_ALONE, 0, ""}, {'T', SEND_ALONE, 0, ""},
-                                      {'V', SEND_INTS, 10, ""}, {'O', SEND_INTS, 2, ""},   WRITE_BACK};
 constexpr SendShape ESD_SENDS[] = {{'0', SEND_ALONE, 0, ""}, {'1', SEND_ALONE, 0, ""}, {'T', SEND_ALONE, 0, ""},
                                    {'V', SEND_NUMBER_TEXT, 0, ""}, WRITE_BACK};
 
@@ -31,8 +27,6 @@ struct GeneratorSends {
 };
 constexpr GeneratorSends GENERATOR_SENDS[] = {{FAMILY_EFT, EFT_SENDS},
                                               {FAMILY_SURGE, SURGE_SENDS},
-                                              {FAMILY_CM, CM_SENDS},
-                                              {FAMILY_CSHORT, CSHORT_SENDS},
                                               {FAMILY_ESD, ESD_SENDS}};
 
 std::span<const SendShape> SendsOf(Family family) {
@@ -77,19 +71,9 @@ extern const DeviceKind SURGE_KIND = {
     .version = "2.00", .serial = 640, .info = "EXT-NEB7200 S", .stat = "1 0 0 0 0 0", .recei = "4000 2000",
     .make = MakeDevice<Generator>};
 
-extern const DeviceKind CM_KIND = {
-    .family = FAMILY_CM, .name = "cm", .aliases = "", .address = FAMILY_CM << 4, .traits = GENERATOR_TRAITS,
-    .version = "1.00", .serial = 77, .info = "EXT-NEB7200 C", .stat = "1 0 0 0 0", .recei = "",
-    .make = MakeDevice<Generator>};
-
 extern const DeviceKind ESD_KIND = {
     .family = FAMILY_ESD, .name = "esd", .aliases = "", .address = FAMILY_ESD << 4, .traits = GENERATOR_TRAITS,
     .version = "1.30", .serial = 22, .info = "EXT-NEB7200 E", .stat = "000", .recei = "",
     .make = MakeDevice<Generator>};
-
-extern const DeviceKind CSHORT_KIND = {
-    .family = FAMILY_CSHORT, .name = "cshort", .aliases = "shortdisturbance", .address = FAMILY_CSHORT << 4,
-    .traits = GENERATOR_TRAITS, .version = "1.00", .serial = 33, .info = "EXT-NEB7200 CShort", .stat = "1 0",
-    .recei = "0 0 0 0 0", .make = MakeDevice<Generator>};
 
 }  // namespace nebsim

@@ -5,9 +5,14 @@
 
 #include <cstdint>
 
+#include <cstddef>
+
+#include "bus/drivers/coupling_io.h"
+#include "bus/drivers/modules.h"
 #include "core/context.h"
 #include "core/test_mode.h"
 #include "core/variable.h"
+#include "execution/run_loop.h"
 
 struct RemoteRequest;
 
@@ -109,11 +114,81 @@ int CmMenuAction(ControllerContext* ctx, int key);
 // remote.cpp
 int CmRemote(RemoteRequest* request);
 
+// The generator of a run.
+enum CmRunModule { CM_RUN_INTERN = 1, CM_RUN_CSHORT = 2 };
+// CmModuleStatus and CShortStatus: the first value of the generators' status replies.
+enum CmModuleStatus {
+  CM_STATUS_NOT_READY = 1, CM_STATUS_READY, CM_STATUS_RUNNING, CM_STATUS_WAIT_TRIGGER, CM_STATUS_BUSY,
+  CM_STATUS_ENDED = 7, CM_STATUS_ERROR,
+};
+enum CShortStatus {
+  CSHORT_STATUS_NOT_READY = 1, CSHORT_STATUS_READY, CSHORT_STATUS_RUNNING, CSHORT_STATUS_WAIT_TRIGGER,
+  CSHORT_STATUS_BUSY, CSHORT_STATUS_ENDED, CSHORT_STATUS_ERROR,
+};
+// The states of the run.
+enum CmRunState { CM_STATE_PREPARE = 0, CM_STATE_WAIT_READY = 1, CM_STATE_RUNNING = 3, CM_STATE_WAIT_TRIG = 4 };
+
+constexpr size_t CM_RUN_TEXT_SIZE = 200;
+
+// One common-mode run: the loop's record first, then what the run copied from the parameters, the
+// source of the external unit, and the loop's own timing and the generators' last status.
+struct CmRunRecord {
+  RunRecord run;
+  int32_t elapsedTicks;  // since the start of the current running or trigger-wait period
+  Variable liveVoltage, liveKHz, liveHz, liveFreqText, liveVoltageText;
+  int32_t cycles;
+  int32_t activePoints;
+  int32_t pointFrequency[CM_POINTS];  // Hz
+  int32_t pointTime[CM_POINTS];       // s from the start of a cycle
+  int32_t pointVoltage[CM_POINTS];    // 0.01 V
+  int32_t rampKind;    // 1 linear/linear, 2 log/log, 3 log voltage/linear frequency, 4 linear/log
+  int32_t voltage;     // 0.01 V
+  int32_t testType;    // CmTestType; 3 also for the built-in sweep once it is sent
+  int32_t subMode;     // position of the mains or frequency-range form; 0 for the sweep
+  int32_t frequency;   // Hz; 16.7 Hz held as 17
+  int32_t is16Hz7;
+  int32_t testTime;    // s
+  char typeText[CM_RUN_TEXT_SIZE];
+  char subText[CM_RUN_TEXT_SIZE];
+  int32_t failAction;  // general setting 19
+  int32_t trigger;     // 1 auto, 2 man
+  int32_t duration;    // s
+  int32_t repetition;  // s; the cycle time of the sweep
+  int32_t module;      // CmRunModule
+  int32_t decadeTime;  // s
+  int32_t beepOnFail;  // 1 on, 2 off
+  VS7State source;     // the external unit's own source
+  uint32_t stateStart, sourceTick, outputTick;
+  int32_t cmStatus[CM_STATUS_VALUES];
+  int32_t cshortStatus[CSHORT_STATUS_VALUES];
+  char statusWord[16];  // the status word last sent to the running screen
+};
+
 // run.cpp
 int CmRun(ControllerContext* ctx);
+// Fills the record from the parameters: 1 when the run may start, else the not-ready menu; the context's
+// menu becomes the running screen.
+int CmRunInit(CmRunRecord* run, ControllerContext* ctx);
+// The generators' parameter messages from the record.
+void CmRunModuleMessage(const CmRunRecord* run, CmSendRecord* message);
+void CmRunCShortMessage(const CmRunRecord* run, CShortSendRecord* message);
+// A frequency in kHz as the 10-character text of the running screen (15500 Hz: "      15.5").
+void CmFrequencyText(int32_t hz, char* text, size_t size);
+// The end code of a generator's error number.
+int32_t CmModuleErrorCode(int32_t error);
+int32_t CShortErrorCode(int32_t error);
+int CmRunSendParameters(CmRunRecord* run);
+int CmRunModifyUnom(ControllerContext* ctx, CmRunRecord* run, int32_t oldVoltage, int32_t newVoltage);
+int CmRunModifyFreq(ControllerContext* ctx, CmRunRecord* run, int32_t newKHz, int32_t newHz);
 
 // protocol.cpp
+int CmRunLogParameters(const CmRunRecord* run);
+int CmRunLogTopTab(const CmRunRecord* run);
+// The row's hook: the result heading of the run in progress.
 int CmRunLogTopTab();
+int CmRunLogMarkLine(const CmRunRecord* run, const int32_t* status);
+int CmRunLogFailedLine(const CmRunRecord* run, const int32_t* status);
+int CmRunLogTestEnd(const CmRunRecord* run);
 
 // texts.cpp: CmStringStruct, the mode's texts of the current language (15 messages, 24 help lines).
 enum CmTextCount { CM_TEXT_COUNT = 39 };
