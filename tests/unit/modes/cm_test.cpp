@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bus/drivers/power.h"
 #include "bus/slaves.h"
 #include "core/format.h"
 #include "core/general.h"
@@ -491,6 +492,146 @@ TEST_F(Cm, KeysOfEachMenu) {
     ctx.menu = CM_MENU_MAIN;
     ctx.fields.changedId = e.id;
     EXPECT_EQ(CmVariableModif(&ctx), e.rebuild) << e.type << " " << e.id;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class CmRunPreparation : public Cm {
+ protected:
+  void SetUp() override {
+    Cm::SetUp();
+    POWER = PowerStruct{};
+    POWER.sourceType1 = POWER.sourceType2 = POWER_SOURCE_NO;
+  }
+  int Init() {
+    run = CmRunRecord{};
+    return CmRunInit(&run, &ctx);
+  }
+  CmRunRecord run{};
+};
+
+// The built-in sweep goes out as a sweep of five points over four decades.
+TEST_F(CmRunPreparation, BuiltInSweepMessage) {
+  Set(CM_TEST_TYPE, "Freq. Range");
+  Set(CM_RANGE_MODE, "Sweep");
+  Set(CM_VOLTAGE, "10.00");
+  Set(CM_DECADE_TIME, "100");
+  ASSERT_EQ(Init(), 1);
+  EXPECT_EQ(ctx.menu, CM_MENU_RUNNING);
+  CmSendRecord m{};
+  CmRunModuleMessage(&run, &m);
+  EXPECT_EQ(m.command, 'V');
+  EXPECT_EQ(std::vector<int32_t>(m.a, m.a + CM_SEND_A), (std::vector<int32_t>{3, 2, 1000, 15, 400, 1, 1, 10}));
+  EXPECT_EQ(std::vector<int32_t>(m.b, m.b + CM_SEND_B),
+            (std::vector<int32_t>{1, 1, 0, 100, 200, 300, 400, 0, 0, 0, 15, 150, 1500, 15000, 150000, 0, 0, 0,
+                                  1000, 100, 100, 1000, 1000, 0, 0, 0, 5, 1, 4}));
+}
+
+TEST_F(CmRunPreparation, MainsMessagesOfBothGenerators) {
+  struct Case { const char* freq; const char* gen; int32_t cmVoltage; int32_t cmFrequency; int32_t cshortFrequency;
+                int32_t sourceFrequency; };
+  const Case cases[] = {
+      {"16.7Hz", "Extern", 20000, 17, 167, 17},
+      {"60Hz", "Extern", 20000, 60, 600, 60},
+      {"DC", "Extern", 20000, 0, 0, 0},
+      {"50Hz", "Intern", 1000, 50, 500, 50},
+  };
+  for (const Case& c : cases) {
+    CmInitVars();
+    Set(CM_MAINS_MODE, "Short");
+    Set(CM_MODULE, c.gen);
+    CmTestVariable(CM_MODULE);
+    Set(CM_MAINS_FREQ, c.freq);
+    Set(CM_EXT_VOLTAGE, "200");
+    Set(CM_DURATION, "2");
+    Set(CM_REPETITION, "10");
+    Set(CM_TRIGGER, "man");
+    Set(CM_VS7_SERIAL, "20");
+    Init();
+    EXPECT_EQ(run.voltage, c.cmVoltage) << c.freq << c.gen;
+    EXPECT_EQ(run.frequency, c.cmFrequency) << c.freq << c.gen;
+    EXPECT_EQ(run.source.frequency, c.sourceFrequency) << c.freq << c.gen;
+    EXPECT_EQ(run.source.address, 20);
+    EXPECT_EQ(run.source.mode, VS7_MODE_USER);
+    EXPECT_EQ(run.source.voltage, 100);
+    CShortSendRecord s{};
+    CmRunCShortMessage(&run, &s);
+    EXPECT_EQ(std::vector<int32_t>(s.values, s.values + CSHORT_SEND_VALUES),
+              (std::vector<int32_t>{1, c.cmVoltage / 100, c.cshortFrequency, 60, 20, 100, 0, 0, 2, 1}))
+        << c.freq << c.gen;
+  }
+}
+
+TEST_F(CmRunPreparation, NotReadyScreens) {
+  struct Case { const char* type; const char* gen; bool module, cshort; int power; int source1; const char* times;
+                const char* switches; int result; };
+  const Case cases[] = {
+      {"Mains", "Intern", true, true, 0, POWER_SOURCE_NO, "", "", 1},
+      {"Mains", "Intern", true, true, 1, POWER_SOURCE_NO, "", "", CM_MENU_POWER_ON},
+      {"Mains", "Intern", true, true, 0, POWER_SOURCE_VS7, "", "", CM_MENU_SOURCES},
+      {"Mains", "Intern", false, true, 0, POWER_SOURCE_NO, "", "", CM_MENU_NO_MODULE},
+      {"Mains", "Extern", true, false, 0, POWER_SOURCE_NO, "", "", CM_MENU_NO_CSHORT},
+      {"Mains", "Extern", true, true, 0, POWER_SOURCE_NO, "", "", CM_MENU_VS7},  // no source answers here
+      {"CM-Sweep", "Intern", true, true, 0, POWER_SOURCE_NO, "0 10 5 20", "11110000", 817},
+      {"CM-Sweep", "Intern", true, true, 0, POWER_SOURCE_NO, "0 10 10 20", "11110000", 1},
+      {"CM-Sweep", "Intern", true, true, 0, POWER_SOURCE_NO, "0 10 20 5", "11110000", 816},
+      {"CM-Sweep", "Intern", true, true, 0, POWER_SOURCE_NO, "0 10 20 30 40 50 60 55", "11111111", 812},
+      {"CM-Sweep", "Intern", true, true, 0, POWER_SOURCE_NO, "", "10000000", CM_MENU_ONE_POINT},
+      {"CM-Sweep", "Intern", true, true, 1, POWER_SOURCE_NO, "", "00000000", CM_MENU_NO_POINT},
+  };
+  for (const Case& c : cases) {
+    CmInitVars();
+    Set(CM_TEST_TYPE, c.type);
+    Set(CM_MAINS_MODE, "Short");
+    Set(CM_MODULE, c.gen);
+    std::istringstream times(c.times);
+    int32_t t = 0;
+    for (int n = 1; times >> t; ++n) VariableSetIntValue(V(CM_POINT_TIME + n - 1), t);
+    for (int n = 1; c.switches[0] != '\0' && n <= 8; ++n) Set(CM_POINT_SWITCH + n - 1, c.switches[n - 1] == '1' ? "on" : "off");
+    Modules(c.module, c.cshort);
+    POWER.activeInput = static_cast<uint8_t>(c.power);
+    POWER.sourceType1 = c.source1;
+    EXPECT_EQ(Init(), c.result) << c.type << " " << c.gen << " " << c.times << " " << c.switches;
+  }
+}
+
+// A unit set up by remote commands alone never built the main page: the sweep's times come from the points.
+TEST_F(CmRunPreparation, SweepTimesFromThePointsNotFromTheirTexts) {
+  Set(CM_TEST_TYPE, "CM-Sweep");
+  ASSERT_EQ(T(CM_SWEEP_TEST_TIME), "");
+  ASSERT_EQ(Init(), 1);
+  EXPECT_EQ(run.testTime, 100);   // 10 cycles of 10 s
+  EXPECT_EQ(run.repetition, 10);  // the cycle
+  EXPECT_EQ(run.activePoints, 8);
+  EXPECT_EQ(run.cycles, 10);
+  EXPECT_EQ(run.testType, CM_TYPE_SWEEP);
+  EXPECT_EQ(run.subMode, 0);
+  EXPECT_STREQ(run.liveVoltageText.text, "10.00");
+  EXPECT_STREQ(run.liveFreqText.text, "     10.01");
+  CmSendRecord m{};
+  CmRunModuleMessage(&run, &m);
+  EXPECT_EQ(m.a[4], 100);
+  EXPECT_EQ(m.a[7], 10);
+}
+
+TEST_F(CmRunPreparation, FrequencyTextsAndErrorCodes) {
+  struct Text { int32_t hz; const char* text; };
+  for (const Text& c : {Text{15500, "      15.5"}, Text{1050, "      1.05"}, Text{15, "     0.015"},
+                        Text{150000, "       150"}, Text{123456, "   123.456"}, Text{2010, "      2.01"},
+                        Text{7, "     0.007"}, Text{99990, "     99.99"}}) {
+    char text[16];
+    CmFrequencyText(c.hz, text, sizeof text);
+    EXPECT_STREQ(text, c.text) << c.hz;
+  }
+  struct Code { int32_t error; int32_t cm; int32_t cshort; };
+  for (const Code& c : {Code{1, 0x19FF, 0x1EFF}, Code{2, 0x19FF, 0x1FFF}, Code{3, 0x19FF, 0x20FF}, Code{4, 0x19FF, 0x15FF},
+                        Code{5, 0x0BFF, 0x14FF}, Code{6, 0x19FF, 0x1CFF}, Code{7, 0x15FF, 0x1AFF}, Code{8, 0x14FF, 0x1DFF},
+                        Code{9, 0x19FF, 0x1AFF}, Code{0, 0x19FF, 0x1AFF}}) {
+    EXPECT_EQ(CmModuleErrorCode(c.error), c.cm) << c.error;
+    EXPECT_EQ(CShortErrorCode(c.error), c.cshort) << c.error;
   }
 }
 
