@@ -36,11 +36,12 @@ class CommonModeGenerator : public Device {
       return r.empty() ? x.NotServed(req) : FrameReply(r);
     }
     std::string why;
-    if (!SendFits(shapes_, req.payload, x.who, why)) {
+    const bool fits = SendFits(shapes_, req.payload, x.who, why);
+    if (!req.payload.empty()) lastSend[req.payload[0]] = req.payload;
+    if (!fits) {
       x.Violation(why);
       return AckReply();
     }
-    lastSend[req.payload[0]] = req.payload;
     const std::vector<std::string> f = Fields(req.payload);
     switch (req.payload[0]) {
       case 'V':

@@ -31,7 +31,7 @@ class CmRun : public ::testing::Test {
     ASSERT_TRUE(unit.StartSim(simArgs)) << unit.SimOutput();
     ASSERT_EQ(unit.StartController(), 0) << unit.ControllerOutput();
     ASSERT_TRUE(pc.Open(unit.At("dev/pc")));
-    ASSERT_TRUE(pc.WaitUntilAnswered()) << unit.ControllerOutput() << unit.ErrorLog();
+    ASSERT_TRUE(pc.WaitForController()) << unit.ControllerOutput() << unit.ErrorLog();
     for (const char* line : {"REN", "TST cm", "PO1 No", "PO2 No"}) {
       ASSERT_TRUE(pc.Send(line));
       ASSERT_EQ(pc.LastResult(), "0") << line;

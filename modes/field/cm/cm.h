@@ -178,7 +178,7 @@ void CmFrequencyText(int32_t hz, char* text, size_t size);
 int32_t CmModuleErrorCode(int32_t error);
 int32_t CShortErrorCode(int32_t error);
 int CmRunSendParameters(CmRunRecord* run);
-int CmRunModifyUnom(ControllerContext* ctx, CmRunRecord* run, int32_t oldVoltage, int32_t newVoltage);
+// A frequency typed into the live kHz or Hz field of a fixed-frequency run.
 int CmRunModifyFreq(ControllerContext* ctx, CmRunRecord* run, int32_t newKHz, int32_t newHz);
 
 // protocol.cpp

@@ -1,18 +1,17 @@
 // The common-mode test mode's protocol rows: the set-up section with the sweep points, the result heading
-// with its column titles, the mark and EUT-failure rows and the end row with the result. Each writer leaves
-// a complete page on disk.
+// with its column titles, the mark and EUT-failure rows and the end row with the result, in the protocol's
+// row pattern. A CM run has no path headings: its rows go into one table that the heading leaves open.
 #include "modes/field/cm/cm.h"
 
 #include "core/format.h"
 #include "core/tools.h"
 #include "execution/html.h"
 #include "execution/protocol_page.h"
-#include "execution/run.h"
 #include "texts/texts.h"
 
 namespace {
 
-constexpr int ROW_WIDTHS[6] = {17, 17, 17, 17, 17, 15};
+constexpr int WIDTHS[6] = {17, 17, 17, 17, 17, 15};
 constexpr int POINT_WIDTHS[CM_POINTS] = {10, 10, 10, 20, 10, 10, 10, 20};
 constexpr int GEN_MS_CM_NAME = 9;  // "-CM (Common Mode)"
 
@@ -22,18 +21,13 @@ void Volts(char* text, size_t size, const char* format, int32_t hundredths) {
   Format(text, size, format, hundredths / 100, hundredths % 100);
 }
 
-// One row of six cells.
-void Row(const char* const (&texts)[6], const char* color = "black", int colored = -1) {
-  HtmlTabBeginLine();
-  for (int i = 0; i < 6; ++i) RunLogTextColumn(ROW_WIDTHS[i], 0, texts[i], i >= 2 && i <= colored ? color : "black");
-  HtmlTabEndLine();
-}
+bool MainsShort(const CmRunRecord* r) { return r->testType == CM_TYPE_MAINS && r->subMode == CM_MAINS_SHORT; }
 
-void SetupCell(const CmRunRecord* r) {
+void SetupColumn(const CmRunRecord* r) {
   char text[80];
-  RunLogColumn(50);
+  RunLogColumnBegin(50);
   RunLogLine('U', "Test setup :");
-  HtmlSpaceLine();
+  HtmlSimpleTxt("<BR>");
   if (r->testType == CM_TYPE_RANGE && r->subMode == CM_RANGE_SWEEP) {
     Format(text, sizeof text, "Voltage : %d.%02dV to %d.%02dV", r->voltage / 100, r->voltage % 100, r->voltage / 1000,
            (r->voltage / 10) % 100);
@@ -58,21 +52,22 @@ void SetupCell(const CmRunRecord* r) {
     RunLogLine(0, text);
     Format(text, sizeof text, "Test-time : %ds", r->testTime);
     RunLogLine(0, text);
-    if (r->testType == CM_TYPE_MAINS && r->subMode == CM_MAINS_SHORT) {
+    if (MainsShort(r)) {
       Format(text, sizeof text, "Duration : %ds all %ds", r->duration, r->repetition);
       RunLogLine(0, text);
     } else {
-      HtmlSpaceLine();
+      HtmlSimpleTxt("<BR>");
     }
   }
-  HtmlTabEndColumn();
+  RunLogColumnEnd();
 }
 
-void ModeCell(const CmRunRecord* r) {
+void ModeColumn(const CmRunRecord* r) {
   char text[CM_RUN_TEXT_SIZE + 16];
-  RunLogColumn(30);
-  RunLogLine('B', GenStringGetMS(GEN_MS_CM_NAME) + 1);
-  HtmlSpaceLine();
+  RunLogColumnBegin(30);
+  const char* name = GenStringGetMS(GEN_MS_CM_NAME);
+  RunLogLine('B', name != nullptr && name[0] != '\0' ? name + 1 : "");
+  HtmlSimpleTxt("<BR>");
   Format(text, sizeof text, "Test : %s", r->typeText);
   RunLogLine(0, text);
   if (r->testType != CM_TYPE_SWEEP) {
@@ -80,23 +75,23 @@ void ModeCell(const CmRunRecord* r) {
     RunLogLine(0, text);
   }
   RunLogLine(0, r->module == CM_RUN_CSHORT ? "Module : Extern" : "Module : Intern");
-  if ((r->testType == CM_TYPE_MAINS && r->subMode == CM_MAINS_SHORT) || r->testType == CM_TYPE_SWEEP)
+  if (MainsShort(r) || r->testType == CM_TYPE_SWEEP)
     RunLogLine(0, r->trigger == CM_TRIGGER_AUTO ? "Trigger: Auto" : "Trigger: Manual");
   else
-    HtmlSpaceLine();
-  HtmlTabEndColumn();
+    HtmlSimpleTxt("<BR>");
+  RunLogColumnEnd();
 }
 
+// Cells 1 to 4 hold the label, time, voltage and frequency of points 1 to 4, cells 5 to 8 those of 5 to 8;
+// only the points of a sweep that are in use are listed.
 void PointTable(const CmRunRecord* r) {
-  RunLogTable();
+  RunLogTableBegin();
   HtmlTabBeginLine();
   const int listed = r->testType == CM_TYPE_SWEEP ? r->activePoints : 0;
-  // Cells 1 to 4 hold points 1 to 4, cells 5 to 8 points 5 to 8.
   for (int cell = 0; cell < CM_POINTS; ++cell) {
-    RunLogColumn(POINT_WIDTHS[cell]);
+    RunLogColumnBegin(POINT_WIDTHS[cell]);
     const int first = cell < 4 ? 0 : 4;
-    for (int p = first; p < first + 4; ++p) {
-      if (p >= listed) break;
+    for (int p = first; p < first + 4 && p < listed; ++p) {
       char text[40];
       switch (cell % 4) {
         case 0: Format(text, sizeof text, "Point%d:", p + 1); break;
@@ -106,22 +101,24 @@ void PointTable(const CmRunRecord* r) {
       }
       RunLogLine(0, text);
     }
-    HtmlTabEndColumn();
+    RunLogColumnEnd();
   }
   HtmlTabEndLine();
   HtmlTabEnd();
 }
 
-int Event(const CmRunRecord* r, const char* label, const int32_t* status) {
+// A mark or an EUT failure: the elapsed seconds and what the module put out at that moment.
+int EventRow(const CmRunRecord* r, const char* label, const int32_t* status) {
   if (!RunLogIsOn() || r == nullptr) return 0;
   char time[16], voltage[24], frequency[32];
   Format(time, sizeof time, "%ds", r->elapsedTicks / 100);
   Volts(voltage, sizeof voltage, "U = %d.%02dV", status != nullptr ? status[2] : 0);
   Format(frequency, sizeof frequency, "f = %ldHz", static_cast<long>(status != nullptr ? status[3] : 0));
-  const char* const texts[6] = {label, time, voltage, frequency, "", ""};
-  Row(texts);
-  HtmlActualize(PROTOCOL_PAGE);
-  return 1;
+  const RunLogCell cells[] = {{WIDTHS[0], label, nullptr, 0},     {WIDTHS[1], time, nullptr, 0},
+                              {WIDTHS[2], voltage, nullptr, 0},   {WIDTHS[3], frequency, nullptr, 0},
+                              {WIDTHS[4], "", nullptr, 0},        {WIDTHS[5], "", nullptr, 0}};
+  RunLogRow(cells);
+  return RunLogFlush();
 }
 
 }  // namespace
@@ -129,67 +126,43 @@ int Event(const CmRunRecord* r, const char* label, const int32_t* status) {
 int CmRunLogParameters(const CmRunRecord* r) {
   CURRENT = r;
   if (!RunLogIsOn()) return 0;
-  RunLogTable();
+  RunLogTableBegin();
   HtmlTabBeginLine();
-  SetupCell(r);
-  ModeCell(r);
-  RunLogColumn(20);
+  SetupColumn(r);
+  ModeColumn(r);
+  RunLogColumnBegin(20);
   char picture[128];
   if (ToolsGetPath("ext/www/logos/cm.jpg", PATH_RELATIVE, picture, sizeof picture, "ext/www/protocols/") == nullptr)
     CopyText(picture, "../logos/cm.jpg");
   HtmlImg(0, 60, picture, "right", 0);
-  HtmlTabEndColumn();
+  RunLogColumnEnd();
   HtmlTabEndLine();
   HtmlTabEnd();
   PointTable(r);
   HtmlLine(100, 1);
   RunLogParametersPower();
   HtmlLine(100, 5);
-  HtmlActualize(PROTOCOL_PAGE);
-  return 1;
+  return RunLogFlush();
 }
 
 int CmRunLogTopTab(const CmRunRecord* r) {
   if (!RunLogIsOn() || r == nullptr) return 0;
-  RunLogLine('U', "Test Results :");
-  HTML_RESULT_LINE = HTML_LINE_NB;
-  HtmlSpaceLine();
-  RunLogTable();
   char time[16];
   Format(time, sizeof time, "%ds", r->testTime);
-  const char* const first[6] = {"Test-Time :", time, "", "", "", ""};
-  const char* const titles[6] = {"Actions", "Time", "", "", "", ""};
-  Row(first);
-  Row(titles);
-  HtmlTabEnd();
-  HtmlLine(100, 1);
-  RunLogTable();
-  HtmlActualize(PROTOCOL_PAGE);
-  return 1;
+  static constexpr const char* TITLES[] = {"Actions", "Time", "", "", "", ""};
+  RunLogCell titles[6];
+  for (int i = 0; i < 6; ++i) titles[i] = {WIDTHS[i], TITLES[i], nullptr, 0};
+  RunLogResultHeading(time, titles, 6);
+  return RunLogRowsBegin();
 }
 
 int CmRunLogTopTab() { return CmRunLogTopTab(CURRENT); }
 
-int CmRunLogMarkLine(const CmRunRecord* r, const int32_t* status) { return Event(r, "Mark", status); }
+int CmRunLogMarkLine(const CmRunRecord* r, const int32_t* status) { return EventRow(r, "Mark", status); }
 
-int CmRunLogFailedLine(const CmRunRecord* r, const int32_t* status) { return Event(r, "EUT failed !!", status); }
+int CmRunLogFailedLine(const CmRunRecord* r, const int32_t* status) { return EventRow(r, "EUT failed !!", status); }
 
 int CmRunLogTestEnd(const CmRunRecord* r) {
-  if (!RunLogIsOn() || r == nullptr) return 0;
-  const char* result = "Test Completed";
-  const char* color = "green";
-  switch (RunLoopEndCode(&r->run) & 0xFF) {
-    case RUN_END_EMERGENCY: result = "Emergency stop activ", color = "red"; break;
-    case RUN_END_ABORTED: result = "Test aborted", color = "red"; break;
-    case RUN_END_EUT_FAILED: result = "EUT failed !! ", color = "red"; break;
-    case RUN_END_MALFUNCTION: result = "Generator Malfunction", color = "red"; break;
-    default: break;
-  }
-  char time[16];
-  Format(time, sizeof time, "%ds", r->elapsedTicks / 100);
-  const char* const texts[6] = {"Test End :", time, "Result :", result, "", ""};
-  // The result that follows closes the table of the rows.
-  Row(texts, color, 3);
-  HtmlActualize(PROTOCOL_PAGE);
-  return 1;
+  if (r == nullptr) return 0;
+  return RunLogEndRow(r->elapsedTicks / 100, RunLoopEndCode(&r->run), WIDTHS, 6);
 }

@@ -13,6 +13,7 @@
 #include "core/general.h"
 #include "core/log.h"
 #include "execution/run.h"
+#include "modes/common/run.h"
 #include "panel/interface.h"
 #include "panel/menu.h"
 #include "platform/platform.h"
@@ -50,6 +51,12 @@ int SettingPosition(int id) {
 }
 CmRunRecord* Cm(RunRecord* run) { return reinterpret_cast<CmRunRecord*>(run); }
 int32_t Since(uint32_t tick) { return static_cast<int32_t>(PlatformTicks() - tick); }
+
+bool FixedFrequency(const CmRunRecord* r) { return r->testType == CM_TYPE_RANGE && r->subMode == CM_RANGE_FIX; }
+// Voltage and frequency change while the module runs or waits for a trigger, in a fixed-frequency test only.
+bool LiveAllowed(const CmRunRecord* r) {
+  return r->run.state >= CM_STATE_RUNNING && r->run.state <= 5 && FixedFrequency(r);
+}
 
 void End(CmRunRecord* r, int32_t code) {
   r->run.endCode = code;
@@ -425,17 +432,31 @@ int EndSteps(RunRecord* run) {
   return 1;
 }
 
+// The voltage: the plus and minus keys and its field; the module takes the whole message again. A change
+// writes no row.
+const RunLiveValue LIVE_VOLTAGE = {
+    .id = CM_VOLTAGE,
+    .copy = [](RunRecord* run) { return &Cm(run)->liveVoltage; },
+    .inForce = [](RunRecord* run) { return &Cm(run)->voltage; },
+    .allowed = [](const RunRecord* run) { return LiveAllowed(reinterpret_cast<const CmRunRecord*>(run)) ? 1 : 0; },
+    .limit = nullptr,
+    .send = [](RunRecord* run) { return CmRunSendParameters(Cm(run)); },
+    .log = [](RunRecord*, int32_t) { return 1; },
+};
+
 int Key(ControllerContext* ctx, RunRecord* run, int key) {
   CmRunRecord* r = Cm(run);
-  if (key == KEY_MINUS || key == KEY_PLUS)
-    CmRunModifyUnom(ctx, r, r->voltage, r->voltage + (key == KEY_PLUS ? VOLTAGE_STEP : -VOLTAGE_STEP));
+  if (key != KEY_MINUS && key != KEY_PLUS) return 1;
+  // At 1.00 V the minus key asks for nothing.
+  const int32_t wanted = r->voltage + (key == KEY_PLUS ? VOLTAGE_STEP : -VOLTAGE_STEP);
+  if (wanted != 0) RunLiveChange(ctx, run, LIVE_VOLTAGE, wanted);
   return 1;
 }
 
 int Edit(ControllerContext* ctx, RunRecord* run) {
   CmRunRecord* r = Cm(run);
   const int id = ctx->fields.changedId;
-  if (id == CM_VOLTAGE) CmRunModifyUnom(ctx, r, r->voltage, r->liveVoltage.intValue);
+  if (id == CM_VOLTAGE) RunLiveEdit(ctx, run, &LIVE_VOLTAGE, 1);
   if (id == CM_FIX_KHZ || id == CM_FIX_HZ) CmRunModifyFreq(ctx, r, r->liveKHz.intValue, r->liveHz.intValue);
   return 1;
 }
@@ -466,6 +487,8 @@ constexpr RunMode CM_RUN = {
     .logMark = LogMark,
     .logEnd = LogEnd,
     .end = EndSteps,
+    .selfTestStep = nullptr,
+    .results = nullptr,
     .start = Start,
     .powerKeysRefused = 1,
     .popupNoWait = 1,
@@ -473,95 +496,80 @@ constexpr RunMode CM_RUN = {
 
 // ---- running screen ----
 
+// Fields of menu 802, counted from 1.
 enum RunningField {
-  F_VOLTAGE, F_FREQUENCY, F_HZ, F_TYPE, F_SUB, F_BAR, F_PHASE, F_ELAPSED, F_TOTAL, F_STATUS, F_MODULE,
-  F_SWEEP_VOLTAGE, F_SWEEP_FREQUENCY, F_COUNT
+  F_VOLTAGE = 1, F_FREQUENCY, F_HZ, F_TYPE, F_SUB, F_BAR, F_PHASE, F_ELAPSED, F_TOTAL, F_STATUS, F_MODULE,
+  F_SWEEP_VOLTAGE, F_SWEEP_FREQUENCY
 };
+constexpr int RUNNING_FIELDS = F_SWEEP_FREQUENCY;
+constexpr const char* BLANK_HELP = "                                        ";
 
-Lcdvar& Field(ControllerContext* ctx, int index) { return ctx->fields.fields[index]; }
-void Text(ControllerContext* ctx, int index, const char* text) {
-  CopyText(Field(ctx, index).help, text);
-  Field(ctx, index).shown = 1;
+void Text(ControllerContext* ctx, int field, const char* text) {
+  RunFieldText(ctx, field, text);
+  RunFieldShow(ctx, field, 1);
 }
-void Hide(ControllerContext* ctx, int index) { Field(ctx, index).shown = 0; }
-
-// A field bound to a live copy: editable, shown while the copy is.
-void Bind(ControllerContext* ctx, int index, Variable* live, int valueColumn, int width, int help) {
-  Lcdvar& f = Field(ctx, index);
-  LcdvarMake(&f, live, FIELD_EDIT, nullptr, f.nameColumn, f.nameLine, valueColumn, f.valueLine, width);
-  live->visible = 1;
-  CopyText(f.help, CmStringGetHL(help));
-}
-
-bool FixedFrequency(const CmRunRecord* r) { return r->testType == CM_TYPE_RANGE && r->subMode == CM_RANGE_FIX; }
 
 void FillFirst(ControllerContext* ctx, CmRunRecord* r) {
   char text[44];
-  Hide(ctx, F_SWEEP_VOLTAGE);
-  Hide(ctx, F_SWEEP_FREQUENCY);
+  RunFieldShow(ctx, F_SWEEP_VOLTAGE, 0);
+  RunFieldShow(ctx, F_SWEEP_FREQUENCY, 0);
   if (FixedFrequency(r)) {
-    Bind(ctx, F_VOLTAGE, &r->liveVoltage, 14, 5, CM_HL_VOLTAGE_FIX);
-    Bind(ctx, F_FREQUENCY, &r->liveKHz, 8, 3, CM_HL_KHZ);
-    Bind(ctx, F_HZ, &r->liveHz, 15, 3, CM_HL_HZ);
-    Field(ctx, F_HZ).valueLine = 4;
+    // The values that may change while the run goes on.
+    RunFieldBind(ctx, F_VOLTAGE, &r->liveVoltage, "Unom :", 2, 3, 14, 3, 5, CmStringGetHL(CM_HL_VOLTAGE_FIX));
+    RunFieldBind(ctx, F_FREQUENCY, &r->liveKHz, "Freq.:", 2, 4, 8, 4, 3, CmStringGetHL(CM_HL_KHZ));
+    RunFieldBind(ctx, F_HZ, &r->liveHz, "hz", 0, 0, 15, 4, 3, CmStringGetHL(CM_HL_HZ));
+    r->liveVoltage.visible = r->liveKHz.visible = r->liveHz.visible = 1;
   } else {
     Format(text, sizeof text, "%2d.%02dV", r->voltage / 100, r->voltage % 100);
-    if (r->testType == CM_TYPE_SWEEP) Hide(ctx, F_VOLTAGE);
+    if (r->testType == CM_TYPE_SWEEP) RunFieldShow(ctx, F_VOLTAGE, 0);
     else Text(ctx, F_VOLTAGE, text);
     if (r->testType == CM_TYPE_MAINS) {
       if (r->is16Hz7) Format(text, sizeof text, "16.7Hz");
       else Format(text, sizeof text, "%9ldHz", static_cast<long>(r->frequency));
       Text(ctx, F_FREQUENCY, text);
     } else {
-      Hide(ctx, F_FREQUENCY);
+      RunFieldShow(ctx, F_FREQUENCY, 0);
     }
-    Text(ctx, F_HZ, "unused");
-    Hide(ctx, F_HZ);
+    RunFieldText(ctx, F_HZ, "unused");
+    RunFieldShow(ctx, F_HZ, 0);
   }
   Format(text, sizeof text, "%10s", r->typeText);
   Text(ctx, F_TYPE, text);
   Format(text, sizeof text, "%10s", r->subText);
   Text(ctx, F_SUB, text);
-  if (r->testType == CM_TYPE_SWEEP) Hide(ctx, F_SUB);
+  if (r->testType == CM_TYPE_SWEEP) RunFieldShow(ctx, F_SUB, 0);
   Format(text, sizeof text, "%ds", r->trigger == CM_TRIGGER_MAN ? r->repetition : r->testTime);
   Text(ctx, F_TOTAL, text);
   Text(ctx, F_MODULE, r->module == CM_RUN_CSHORT ? "Extern" : "Intern");
   if (r->testType == CM_TYPE_SWEEP) {
-    LcdvarMake(&Field(ctx, F_SWEEP_VOLTAGE), &r->liveVoltageText, FIELD_TEXT, "Voltage:", 2, 3, 14, 3, 5);
-    LcdvarMake(&Field(ctx, F_SWEEP_FREQUENCY), &r->liveFreqText, FIELD_TEXT, "Freq:", 2, 4, 7, 4, 10);
-    for (int i : {F_SWEEP_VOLTAGE, F_SWEEP_FREQUENCY}) CopyText(Field(ctx, i).help, "                                        ");
+    LcdvarMake(RunField(ctx, F_SWEEP_VOLTAGE), &r->liveVoltageText, FIELD_TEXT, "Voltage:", 2, 3, 14, 3, 5);
+    LcdvarMake(RunField(ctx, F_SWEEP_FREQUENCY), &r->liveFreqText, FIELD_TEXT, "Freq:", 2, 4, 7, 4, 10);
+    RunFieldText(ctx, F_SWEEP_VOLTAGE, BLANK_HELP);
+    RunFieldText(ctx, F_SWEEP_FREQUENCY, BLANK_HELP);
     r->liveVoltageText.visible = r->liveFreqText.visible = 1;
   }
 }
 
-const char* StatusWord(const CmRunRecord* r) {
-  if (r->run.state == CM_STATE_WAIT_TRIG) return "man TRIG ";
-  switch (RunLoopEndCode(&r->run) & 0xFF) {
-    case RUN_END_ABORTED: return "ABORTED  ";
-    case RUN_END_COMPLETED: return "o.k.     ";
-    case RUN_END_MALFUNCTION: return "STOP     ";
-    default: return "FAILED   ";
-  }
-}
-
-// The bar, the phase text and the elapsed time follow the state.
-void FillEvery(ControllerContext* ctx, CmRunRecord* r) {
-  Text(ctx, F_STATUS, StatusWord(r));
-  if (ctx->flags & FLAG_REMOTE) Hide(ctx, F_STATUS);
+// The status word, the bar or the phase text, and the elapsed seconds follow the state; 1 when the status
+// word changed.
+int FillEvery(ControllerContext* ctx, CmRunRecord* r) {
+  const int statusChanged = RunFieldText(
+      ctx, F_STATUS, r->run.state == CM_STATE_WAIT_TRIG ? "man TRIG " : RunResultWord(RunLoopEndCode(&r->run)));
+  RunFieldShow(ctx, F_STATUS, (ctx->flags & FLAG_REMOTE) ? 0 : 1);
   const bool running = r->run.state == CM_STATE_RUNNING && r->run.running;
   const int32_t total = r->trigger == CM_TRIGGER_MAN ? r->repetition : r->testTime;
   // A total of 0 (a sweep whose points all start at 0 s) shows an empty bar.
-  int64_t percent = total > 0 ? static_cast<int64_t>(r->elapsedTicks) / total : 0;
-  Field(ctx, F_BAR).extra = static_cast<int32_t>(percent > 100 ? 100 : percent < 0 ? 0 : percent);
-  Field(ctx, F_BAR).shown = running ? 1 : 0;
-  const char* phase = r->run.state == CM_STATE_WAIT_TRIG ? "->press TRIG "
-                      : !r->run.running                 ? "-End Process-"
-                                                        : "-Wait Power- ";
-  Text(ctx, F_PHASE, phase);
-  if (running) Hide(ctx, F_PHASE);
+  const int32_t progress = RunProgress(r->elapsedTicks / 100, total);
+  RunField(ctx, F_BAR)->extra = progress > 100 ? 100 : progress;
+  RunFieldShow(ctx, F_BAR, running ? 1 : 0);
+  RunFieldText(ctx, F_PHASE, r->run.state == CM_STATE_WAIT_TRIG ? "->press TRIG "
+                             : !r->run.running                ? "-End Process-"
+                                                              : "-Wait Power- ");
+  RunFieldShow(ctx, F_PHASE, running ? 0 : 1);
   char text[16];
   Format(text, sizeof text, "%5ds", r->elapsedTicks / 100);
   Text(ctx, F_ELAPSED, text);
+  return statusChanged;
 }
 
 int Refresh(ControllerContext* ctx, RunRecord* run, int first) {
@@ -569,25 +577,21 @@ int Refresh(ControllerContext* ctx, RunRecord* run, int first) {
   if (first) {
     ctx->menu = CM_MENU_RUNNING;
     GetMenuLcd(ctx);
-    if (ctx->fields.count < F_COUNT) return 0;
+    if (ctx->fields.count < RUNNING_FIELDS) return 0;
     FillFirst(ctx, r);
   }
-  if (ctx->menu != CM_MENU_RUNNING || ctx->fields.count < F_COUNT) return 0;
-  const bool statusChanged = strcmp(r->statusWord, StatusWord(r)) != 0;
-  FillEvery(ctx, r);
-  CopyText(r->statusWord, StatusWord(r));
+  if (ctx->menu != CM_MENU_RUNNING || ctx->fields.count < RUNNING_FIELDS) return 0;
+  const int statusChanged = FillEvery(ctx, r);
   if (first) {
-    InterfaceSendMenu(ctx, OUTPUT_BOTH);
-    InterfaceSendCommand(ctx, OUTPUT_WEB, '1');
-    // Later updates redraw the values only.
-    for (int i = F_VOLTAGE; i <= F_MODULE; ++i) Field(ctx, i).nameColumn = 0;
-    InterfaceGetandSendRemoteMessageForRun(ctx);
+    // Later updates redraw the values only; the two texts of a sweep keep their labels.
+    static constexpr int KEEP[] = {F_SWEEP_VOLTAGE, F_SWEEP_FREQUENCY};
+    RunScreenFirstSend(ctx, KEEP, 2);
     return 1;
   }
-  GetScreen(ctx, SCREEN_TOP_REFRESH);
-  InterfaceSendLcdscreen(ctx, OUTPUT_BOTH);
-  if (statusChanged) InterfaceSendLcdvar(ctx, OUTPUT_BOTH, F_STATUS);
-  for (int i : {F_BAR, F_PHASE, F_ELAPSED, F_SWEEP_VOLTAGE, F_SWEEP_FREQUENCY}) InterfaceSendLcdvar(ctx, OUTPUT_BOTH, i);
+  static constexpr int CHANGING[] = {F_BAR, F_PHASE, F_ELAPSED, F_SWEEP_VOLTAGE, F_SWEEP_FREQUENCY};
+  static constexpr int WITH_STATUS[] = {F_STATUS, F_BAR, F_PHASE, F_ELAPSED, F_SWEEP_VOLTAGE, F_SWEEP_FREQUENCY};
+  if (statusChanged) RunScreenRefresh(ctx, WITH_STATUS, 6);
+  else RunScreenRefresh(ctx, CHANGING, 5);
   return 1;
 }
 
@@ -743,29 +747,8 @@ int CmRunSendParameters(CmRunRecord* r) {
   return Twice([&] { return CmModuleP3Send(&m); });
 }
 
-int CmRunModifyUnom(ControllerContext* ctx, CmRunRecord* r, int32_t oldVoltage, int32_t newVoltage) {
-  if (newVoltage == 0) return 1;
-  const int state = r->run.state;
-  const bool allowed = state >= CM_STATE_RUNNING && state <= 5 && FixedFrequency(r);
-  if (allowed) {
-    VariableSetIntValue(&r->liveVoltage, newVoltage);
-    r->voltage = r->liveVoltage.intValue;
-    if (!CmRunSendParameters(r)) {
-      r->voltage = oldVoltage;
-      ctx->screen.topMessage = TOP_AUTO_CORRECTION;
-    }
-  } else {
-    r->voltage = oldVoltage;
-    ctx->screen.topMessage = TOP_AUTO_CORRECTION;
-  }
-  VariableSetIntValue(&r->liveVoltage, r->voltage);
-  InterfaceSendNewValueId(ctx, OUTPUT_BOTH, CM_VOLTAGE);
-  return 1;
-}
-
 int CmRunModifyFreq(ControllerContext* ctx, CmRunRecord* r, int32_t newKHz, int32_t newHz) {
-  const int state = r->run.state;
-  if (state < CM_STATE_RUNNING || state > 5 || !FixedFrequency(r)) {
+  if (!LiveAllowed(r)) {
     ctx->screen.topMessage = TOP_NOT_IN_MODE;
     return 1;
   }

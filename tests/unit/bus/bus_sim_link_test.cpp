@@ -117,8 +117,8 @@ TEST_F(LinkAgainstSim, UnpluggingAndRepluggingAnExtensionIsSeenByTheNextPoll) {
 
 TEST_F(LinkAgainstSim, TheGeneratorDriversMessagesFitTheModules) {
   for (int family : {SLAVE_DIP, SLAVE_ESD, SLAVE_CSHORT, SLAVE_SURGE, SLAVE_EFT, SLAVE_CM}) SlaveSetId(family, family * 16);
-  EftSendRecord eft{};
-  eft.command = 'V';
+  // The EFT module checks its parameters: a message it can run.
+  EftSendRecord eft{'V', 0, {1000, 1, 1, 60, 300, 15000, 50, 2, 1, 1, 0, 0, 0, 0, 0}};
   EXPECT_EQ(EftModuleP3Send(&eft), 1);
   EXPECT_EQ(EftModuleSendType('t', 1000), 1);
   SurgeSendRecord surge{};
@@ -129,12 +129,11 @@ TEST_F(LinkAgainstSim, TheGeneratorDriversMessagesFitTheModules) {
   EXPECT_EQ(DipModuleP3Send(&dip), 1);
   EXPECT_EQ(DipModuleSendStart(50), 1);
   EXPECT_EQ(DipModuleSetPFSState(2), 1);
-  CmSendRecord cm{};
-  cm.command = 'V';
-  cm.a[3] = -70000;
+  // The common-mode generators check their parameters too: a fixed 150 kHz, and mains short bursts.
+  CmSendRecord cm{'V', 0, {2, 1, 1000, 150000, 60, 1, 1, 10}, {}, {}};
+  cm.b[0] = cm.b[1] = cm.b[28] = 1;
   EXPECT_EQ(CmModuleP3Send(&cm), 1);
-  CShortSendRecord cshort{};
-  cshort.command = 'V';
+  CShortSendRecord cshort{'V', 0, {1, 230, 500, 60, 20, 100, 0, 0, 1, 1}, {}};
   EXPECT_EQ(CShortModuleP3Send(&cshort), 1);
   EXPECT_EQ(CShortModuleSendVS7Output(1, 2), 1);
   EXPECT_EQ(EsdModuleP3Send('V', 2, "1 2 3 4 5 6 7 8 9 10 11 12 13 14"), 1);
@@ -157,7 +156,7 @@ TEST_F(LinkAgainstSim, TheGeneratorDriversMessagesFitTheModules) {
   EXPECT_EQ(EsdModuleAskStatus(), 0u);
   EXPECT_EQ(EftModuleP3Stop(), 1);
 
-  EXPECT_EQ(sim_.LastSend("cm", 'V').substr(0, 15), "V\n0\n0\n0\n-70000\n");
+  EXPECT_EQ(sim_.LastSend("cm", 'V').substr(0, 21), "V\n2\n1\n1000\n150000\n60\n");
   EXPECT_EQ(sim_.LastSend("cshort", 'O'), "O\n1\n2");
   EXPECT_EQ(sim_.Violations(), Lines{});
 }
