@@ -220,7 +220,7 @@ TEST_F(CmRun, EachEnding) {
        {"Test Results :", "Test End :", "Emergency stop activ"}, "CM Run: emergency"},
       {"source error", bursts, "cshort", {"set vs7 error:20 5"}, {"set vs7 error:20 0"},
        {"Test Malfunction", "Test End :", "Generator Malfunction"}, nullptr},
-      {"unit error with its times", bursts, "cshort", {"set cshort recei 230 0 0 35 120", "set cshort stat 7 6"},
+      {"unit error with its times", bursts, "cshort", {"set cshort recei 230 0 0 5000 9000", "set cshort stat 7 6"},
        {"set cshort stat ", "set cshort recei "}, {"Test Malfunction", "Test End :", "Generator Malfunction"},
        "C-Short Run Error 1 6"},
   };
@@ -241,8 +241,8 @@ TEST_F(CmRun, EachEnding) {
     EXPECT_FALSE(SourceRuns()) << State();
   }
   // The unit's own times of the last ending were taken over within the external unit's ranges.
-  EXPECT_EQ(Ask("NBR?"), "3");
-  EXPECT_EQ(Ask("REP?"), "12");
+  EXPECT_EQ(Ask("NBR?"), "500");
+  EXPECT_EQ(Ask("REP?"), "900");
   EXPECT_EQ(unit.Violations(), "");
   unit.Stop();
 }
@@ -280,6 +280,45 @@ TEST_F(CmRun, FromThePanelWithBothGenerators) {
   }
   EXPECT_EQ(SentMessages(unit.BusLog(), "B0", 'V').size(), 1u);
   EXPECT_EQ(SentMessages(unit.BusLog(), "70", 'V').size(), 1u);
+  EXPECT_EQ(unit.Violations(), "");
+  unit.Stop();
+}
+
+// The operator changes voltage and frequency of a fixed-frequency run on its running screen.
+TEST_F(CmRun, LiveChangesOfAFixedFrequencyRun) {
+  StartCm();
+  for (const char* c : {"MO Freq. Range", "MO3 Fix", "ESF 10", "MD 5", "VNOM 10", "TTM 60", "GTL"}) Remote(c);
+  auto line1 = [&] {
+    const std::vector<std::string> lines = ReadLines(unit.At("sim/panel.txt"));
+    return lines.empty() ? std::string() : lines[0];
+  };
+  ASSERT_TRUE(WaitFor([&] { return IsMainMenuTitle(line1()); }, seconds(20))) << unit.Panel();
+  ASSERT_TRUE(unit.SimCommand("edit 1 8"));
+  ASSERT_TRUE(WaitFor([&] { return line1().find("CM (Common Mode)") != std::string::npos; }, seconds(20)));
+  const std::set<std::string> before = Kept();
+  const size_t running = Count(unit.BusLog(), " < B0 FRAME 3 ");
+  ASSERT_TRUE(unit.SimCommand("key RUN"));
+  ASSERT_TRUE(WaitFor([&] { return Count(unit.BusLog(), " < B0 FRAME 3 ") > running; }, seconds(20))) << State();
+  auto messages = [&] { return SentMessages(unit.BusLog(), "B0", 'V').size(); };
+  struct Change { const char* line; const char* sent; };
+  const Change changes[] = {
+      {"edit 810 15", "V[0A]2[0A]1[0A]1500[0A]10005[0A]"},
+      {"key PLUS", "V[0A]2[0A]1[0A]1600[0A]10005[0A]"},
+      {"edit 809 150", "V[0A]2[0A]1[0A]1600[0A]149005[0A]"},  // 150 kHz and 5 Hz: 149 kHz
+      {"edit 802 0", "V[0A]2[0A]1[0A]1600[0A]149000[0A]"},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.line);
+    const size_t sent = messages();
+    ASSERT_TRUE(unit.SimCommand(c.line));
+    ASSERT_TRUE(WaitFor([&] { return messages() > sent; }, seconds(10))) << unit.BusLog().substr(0, 3000);
+    EXPECT_EQ(SentMessages(unit.BusLog(), "B0", 'V').back().rfind(c.sent, 0), 0u);
+  }
+  ASSERT_TRUE(unit.SimCommand("key RUN"));
+  const std::string page = NextProtocol(before);
+  ExpectInOrder(page, {"Voltage : 10.00V", "Frequency : 10005Hz", "Test Aborted", "Test End :", "Test aborted"});
+  ASSERT_TRUE(WaitFor([&] { return line1().find("CM (Common Mode)") != std::string::npos; }, seconds(20)))
+      << "an aborted run returns to the main page\n" << unit.Panel();
   EXPECT_EQ(unit.Violations(), "");
   unit.Stop();
 }
