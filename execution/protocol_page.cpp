@@ -269,10 +269,7 @@ int RunLogHead(ControllerContext* ctx) {
   Line('B', date);
   HtmlTabEndColumn();
   Column(50);
-  char logo[128];
-  if (ToolsGetPath("ext/www/logos/companylogo.bmp", PATH_RELATIVE, logo, sizeof logo, "ext/www/protocols/") == nullptr)
-    CopyText(logo, "../logos/companylogo.bmp");
-  HtmlImg(0, 60, logo, "right", 0);
+  RunLogPicture("companylogo.bmp");
   HtmlTabEndColumn();
   HtmlTabEndLine();
   HtmlTabEnd();
@@ -466,6 +463,14 @@ int RunLogPathHeading(const char* text) {
   Table();
   PATH_TABLE_OPEN = true;
   return RunLogFlush();
+}
+
+void RunLogPicture(const char* logo) {
+  char from[96], source[128];
+  Format(from, sizeof from, "ext/www/logos/%s", logo);
+  if (ToolsGetPath(from, PATH_RELATIVE, source, sizeof source, "ext/www/protocols/") == nullptr)
+    Format(source, sizeof source, "../logos/%s", logo);
+  HtmlImg(0, 60, source, "right", 0);
 }
 
 int RunLogRowsBegin() {

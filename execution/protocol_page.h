@@ -76,6 +76,9 @@ void RunLogRow(const RunLogCell (&cells)[N]) {
 int RunLogResultHeading(const char* testTime, const RunLogCell* titles, int count);
 // The heading of the current coupling path in blue, after a line break; opens the table of its rows.
 int RunLogPathHeading(const char* text);
+// A picture of ext/www/logos/ (the company logo, a mode's picture), 60 pixels high on the right, addressed
+// from the protocol folder.
+void RunLogPicture(const char* logo);
 // Opens the table of the rows of a run that has no path headings (the end row closes it).
 int RunLogRowsBegin();
 // The end row: "Test End :", the elapsed seconds, "Result :" and the end's text in its colour (by the low

@@ -299,6 +299,18 @@ TEST_F(CmRun, LiveChangesOfAFixedFrequencyRun) {
   const size_t running = Count(unit.BusLog(), " < B0 FRAME 3 ");
   ASSERT_TRUE(unit.SimCommand("key RUN"));
   ASSERT_TRUE(WaitFor([&] { return Count(unit.BusLog(), " < B0 FRAME 3 ") > running; }, seconds(20))) << State();
+  // The running screen as the operator reads it: the values in force, the bar and the seconds run.
+  auto screen = [&] { return ReadLines(unit.At("sim/panel.utf8.txt")); };
+  ASSERT_TRUE(WaitFor([&] { return screen().size() > 7 && screen()[5].find("s / 60s") != std::string::npos; },
+                      seconds(10)))
+      << ReadFile(unit.At("sim/panel.utf8.txt"));
+  const std::vector<std::string> shown = screen();
+  EXPECT_EQ(shown[0].rfind(" CM Running", 0), 0u) << shown[0];
+  EXPECT_EQ(shown[2], " Unom :      10.00V  Test :  Freq. Range");
+  EXPECT_EQ(shown[3], " Freq.:10kHz  5Hz    Mode :         Fix ");
+  EXPECT_EQ(shown[4], "                     Module :    Intern ");
+  EXPECT_EQ(shown[5].rfind(" Time:-", 0), 0u) << shown[5];
+  EXPECT_EQ(shown[7].rfind(" Status: o.k.", 0), 0u) << shown[7];
   auto messages = [&] { return SentMessages(unit.BusLog(), "B0", 'V').size(); };
   struct Change { const char* line; const char* sent; };
   const Change changes[] = {
@@ -319,6 +331,28 @@ TEST_F(CmRun, LiveChangesOfAFixedFrequencyRun) {
   ExpectInOrder(page, {"Voltage : 10.00V", "Frequency : 10005Hz", "Test Aborted", "Test End :", "Test aborted"});
   ASSERT_TRUE(WaitFor([&] { return line1().find("CM (Common Mode)") != std::string::npos; }, seconds(20)))
       << "an aborted run returns to the main page\n" << unit.Panel();
+  EXPECT_EQ(unit.Violations(), "");
+  unit.Stop();
+}
+
+// With the manual trigger every "IT" from the PC runs one burst; the run ends once the test time has run.
+TEST_F(CmRun, ManualTriggerFromThePc) {
+  StartCm();
+  for (const char* c : {"MO Mains", "MO2 Short", "MODU Intern", "NBR 1", "REP 2", "TRIG man", "TTM 2"}) Remote(c);
+  const std::set<std::string> before = Kept();
+  Drain();
+  Remote("STRT");
+  for (int burst = 1; burst <= 2; ++burst) {
+    SCOPED_TRACE(burst);
+    ASSERT_TRUE(WaitFor([&] { return State().find("cm phase=trigger triggers=" + std::to_string(burst - 1)) !=
+                                     std::string::npos; }, seconds(20)))
+        << State();
+    ASSERT_TRUE(WaitFor([&] { return Ask("ST?") == "R"; }, seconds(10))) << "waiting for the trigger";
+    ASSERT_TRUE(pc.Send("IT"));
+  }
+  const std::string page = NextProtocol(before);
+  ExpectInOrder(page, {"Duration : 1s all 2s", "Trigger: Manual", "Test Completed", "Test End :", "Test Completed"});
+  EXPECT_EQ(SentMessages(unit.BusLog(), "B0", 'T').size(), 2u);
   EXPECT_EQ(unit.Violations(), "");
   unit.Stop();
 }

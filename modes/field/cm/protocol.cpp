@@ -4,7 +4,6 @@
 #include "modes/field/cm/cm.h"
 
 #include "core/format.h"
-#include "core/tools.h"
 #include "execution/html.h"
 #include "execution/protocol_page.h"
 #include "texts/texts.h"
@@ -131,10 +130,7 @@ int CmRunLogParameters(const CmRunRecord* r) {
   SetupColumn(r);
   ModeColumn(r);
   RunLogColumnBegin(20);
-  char picture[128];
-  if (ToolsGetPath("ext/www/logos/cm.jpg", PATH_RELATIVE, picture, sizeof picture, "ext/www/protocols/") == nullptr)
-    CopyText(picture, "../logos/cm.jpg");
-  HtmlImg(0, 60, picture, "right", 0);
+  RunLogPicture("cm.jpg");
   RunLogColumnEnd();
   HtmlTabEndLine();
   HtmlTabEnd();

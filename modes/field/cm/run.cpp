@@ -33,6 +33,11 @@ constexpr int SOURCE_STOP_WAITS = 5;
 constexpr int SOURCE_OFF_ASKS = 6;
 constexpr int MODULE_STOP_TRIES = 3;
 constexpr int32_t VOLTAGE_STEP = 100;  // the plus and minus keys: 1.00 V
+constexpr int LAST_RUNNING_STATE = 5;   // states 3 to 5 count as running for the live changes
+constexpr char LED_PULSE = '4';
+constexpr char LED_BLINK = '3';
+constexpr int BEEP_ON = 1;
+constexpr int BEEP_MS = 2500;
 
 enum CmRunEnd : int32_t {
   END_NO_TRIGGER = 0x8FE,
@@ -55,7 +60,7 @@ int32_t Since(uint32_t tick) { return static_cast<int32_t>(PlatformTicks() - tic
 bool FixedFrequency(const CmRunRecord* r) { return r->testType == CM_TYPE_RANGE && r->subMode == CM_RANGE_FIX; }
 // Voltage and frequency change while the module runs or waits for a trigger, in a fixed-frequency test only.
 bool LiveAllowed(const CmRunRecord* r) {
-  return r->run.state >= CM_STATE_RUNNING && r->run.state <= 5 && FixedFrequency(r);
+  return r->run.state >= CM_STATE_RUNNING && r->run.state <= LAST_RUNNING_STATE && FixedFrequency(r);
 }
 
 void End(CmRunRecord* r, int32_t code) {
@@ -347,7 +352,6 @@ int LogParameters(ControllerContext*, RunRecord* run) {
 
 int Start(RunRecord* run) {
   CmRunRecord* r = Cm(run);
-  r->run.lastFullCycle = PlatformTicks() - 20;
   r->sourceTick = r->outputTick = PlatformTicks();
   for (int i = 0; i < 2; ++i) {
     if (r->module == CM_RUN_CSHORT) CShortModuleAskStatus(r->cshortStatus);
@@ -421,11 +425,11 @@ int EndSteps(RunRecord* run) {
   for (int led : {LED_L, LED_N, LED_TRIG, LED_PWR1}) InterfaceSetLed(led, '0');
   const int32_t end = RunLoopEndCode(run);
   const int32_t low = end & 0xFF;
-  if (low == RUN_END_EUT_FAILED && Cm(run)->beepOnFail == 1) InterfaceSetLed(LED_BEEPER, '4');
+  if (low == RUN_END_EUT_FAILED && Cm(run)->beepOnFail == BEEP_ON) InterfaceSetLed(LED_BEEPER, LED_PULSE);
   if (low == RUN_END_EMERGENCY || low == RUN_END_MALFUNCTION) {
-    InterfaceSetLed(LED_BEEPER, '3');
+    InterfaceSetLed(LED_BEEPER, LED_BLINK);
     InterfaceSendLeds(OUTPUT_BOTH);
-    PlatformSleepMs(2500);
+    PlatformSleepMs(BEEP_MS);
     InterfaceSetLed(LED_BEEPER, '0');
   }
   InterfaceSendLeds(OUTPUT_BOTH);

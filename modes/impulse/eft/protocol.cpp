@@ -70,10 +70,7 @@ int EftRunLogParameters(EftRunRecord* r) {
   RunLogLine(0, r->random == 1 ? "Random Spikes : on" : "Random Spikes : off");
   RunLogColumnEnd();
   RunLogColumnBegin(20);
-  char picture[128];
-  if (ToolsGetPath("ext/www/logos/eft.jpg", PATH_RELATIVE, picture, sizeof picture, "ext/www/protocols/") == nullptr)
-    CopyText(picture, "../logos/eft.jpg");
-  HtmlImg(0, 60, picture, "right", 0);
+  RunLogPicture("eft.jpg");
   RunLogColumnEnd();
   HtmlTabEndLine();
   HtmlTabEnd();
