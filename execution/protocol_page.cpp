@@ -481,6 +481,35 @@ int RunLogRowsBegin() {
   return RunLogFlush();
 }
 
+int RunLogSetup(const RunLogSetupText& t) {
+  if (!RunLogIsOn()) return 0;
+  Table();
+  HtmlTabBeginLine();
+  Column(50);
+  Line('U', "Test setup :");
+  HtmlSimpleTxt("<BR>");
+  for (const char* line : t.left) {
+    if (line == nullptr) break;
+    Line(0, line);
+  }
+  HtmlTabEndColumn();
+  Column(30);
+  Line('B', t.name != nullptr ? t.name : "");
+  HtmlSimpleTxt("<BR>");
+  for (const char* line : t.middle) {
+    if (line == nullptr) break;
+    Line(0, line);
+  }
+  HtmlTabEndColumn();
+  Column(20);
+  RunLogPicture(t.picture != nullptr ? t.picture : "");
+  HtmlTabEndColumn();
+  HtmlTabEndLine();
+  HtmlTabEnd();
+  HtmlLine(100, 1);
+  return 1;
+}
+
 int RunLogEndRow(int32_t elapsed, int32_t endCode, const int* widths, int count) {
   if (!RunLogIsOn() || count < 4) return 0;
   const char* word = "Test Completed";

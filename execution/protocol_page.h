@@ -79,8 +79,18 @@ int RunLogPathHeading(const char* text);
 // A picture of ext/www/logos/ (the company logo, a mode's picture), 60 pixels high on the right, addressed
 // from the protocol folder.
 void RunLogPicture(const char* logo);
-// Opens the table of the rows of a run that has no path headings (the end row closes it).
+// Opens the table of the rows of a mode without coupling paths.
 int RunLogRowsBegin();
+// The test set-up section of a mode: one row of three cells: "Test setup :" and the mode's setting lines
+// (50 %), the mode's name in bold and more setting lines (30 %), the mode's picture (20 %, a file of
+// ext/www/logos/); then a rule. Lines end at the first null.
+struct RunLogSetupText {
+  const char* left[8];
+  const char* name;
+  const char* middle[8];
+  const char* picture;  // "eft.jpg"
+};
+int RunLogSetup(const RunLogSetupText& text);
 // The end row: "Test End :", the elapsed seconds, "Result :" and the end's text in its colour (by the low
 // byte of the RunEndCode), in the given cell widths (at least four; the rest stay empty); closes the path's
 // table.

@@ -75,6 +75,8 @@ struct RunMode {
   int (*selfTestStep)(RunRecord* run);
   // Fills the result screen (built from its field list) from the run's result block.
   int (*results)(ControllerContext* ctx, RunRecord* run);
+  // Keys the run does not take (bit 1 << KeyCode for the codes below 32), before the loop's own handling.
+  uint32_t ignoredKeys;
   // What the run does with its generator before the loop, in place of the stop and the status question
   // (a generator that takes no stop before its parameters); null: moduleStop, then moduleStatus.
   int (*start)(RunRecord* run) = nullptr;

@@ -11,9 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/support.h"
-#include "tests/system/remote_pc.h"
-#include "tests/system/run_protocols.h"
+#include "tests/system/mode_run.h"
 
 using namespace nebtest;
 using std::chrono::seconds;
@@ -22,7 +20,10 @@ namespace {
 
 constexpr int SOURCE = 20;  // the serial number of the source that feeds the external unit
 
-class CmRun : public RunTestUnit {
+class CmRun : public ModeRunTest {
+ public:
+  CmRun() : ModeRunTest("cm") {}
+
  protected:
   void StartCm() {
     Start();
@@ -33,13 +34,8 @@ class CmRun : public RunTestUnit {
     ASSERT_TRUE(WaitFor([&] { return unit.BusLog().find(" < 70 FRAME") != std::string::npos; }, seconds(20)))
         << unit.BusLog().substr(0, 4000);
   }
-  std::string State() const { return ReadFile(unit.At("sim/state.txt")); }
-  std::string NextProtocol(const std::set<std::string>& before, seconds limit = seconds(60)) {
-    const std::string page = nebtest::NextProtocol(ProtocolFolder(), "cm_", before, limit);
-    EXPECT_NE(page, "") << unit.ControllerOutput() << unit.ErrorLog() << State();
-    return page;
-  }
-  std::set<std::string> Kept() const { return Protocols(ProtocolFolder(), "cm_"); }
+  std::string State() const { return SimState(); }
+  std::set<std::string> Kept() const { return Protocols(); }
   // Starts a run and waits until the controller has seen its generator put out the disturbance.
   void StartAndWaitRunning(const std::string& generator) {
     const std::string running = std::string(" < ") + (generator == "cm" ? "B0" : "70") + " FRAME 3 ";
@@ -53,8 +49,6 @@ class CmRun : public RunTestUnit {
     return State().find("vs7 " + std::to_string(SOURCE) + " input=3 running=1") != std::string::npos;
   }
 };
-
-bool EutPowerOn(const std::string& state) { return state.find("eut power=on") != std::string::npos; }
 
 TEST_F(CmRun, EveryTestTypeSetUpFromThePc) {
   StartCm();
@@ -237,7 +231,7 @@ TEST_F(CmRun, EachEnding) {
       EXPECT_NE(unit.ErrorLog().find(c.log), std::string::npos) << unit.ErrorLog();
     }
     ASSERT_TRUE(WaitFor([&] { return State().find("phase=running") == std::string::npos; }, seconds(20))) << State();
-    EXPECT_FALSE(EutPowerOn(State())) << State();
+    EXPECT_FALSE(EutPowerOn()) << State();
     EXPECT_FALSE(SourceRuns()) << State();
   }
   // The unit's own times of the last ending were taken over within the external unit's ranges.

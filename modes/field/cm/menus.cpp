@@ -76,6 +76,7 @@ constexpr ModeMenus CM_MENUS = {
     .getVariable = CmGetVariable,
     .help = CmHelpText,
     .body = nullptr,
+    .pages = nullptr,
     .pageKeys = CmPageKeys,
 };
 

@@ -6,13 +6,12 @@
 #include "core/format.h"
 #include "execution/html.h"
 #include "execution/protocol_page.h"
-#include "texts/texts.h"
+#include "modes/common/run.h"
 
 namespace {
 
 constexpr int WIDTHS[6] = {17, 17, 17, 17, 17, 15};
 constexpr int POINT_WIDTHS[CM_POINTS] = {10, 10, 10, 20, 10, 10, 10, 20};
-constexpr int GEN_MS_CM_NAME = 9;  // "-CM (Common Mode)"
 
 const CmRunRecord* CURRENT = nullptr;
 
@@ -22,63 +21,47 @@ void Volts(char* text, size_t size, const char* format, int32_t hundredths) {
 
 bool MainsShort(const CmRunRecord* r) { return r->testType == CM_TYPE_MAINS && r->subMode == CM_MAINS_SHORT; }
 
-void SetupColumn(const CmRunRecord* r) {
-  char text[80];
-  RunLogColumnBegin(50);
-  RunLogLine('U', "Test setup :");
-  HtmlSimpleTxt("<BR>");
+// The set-up lines of the test type: the voltage, frequency and times; then the type, its form, the
+// generator and the trigger.
+void SetupSection(const CmRunRecord* r) {
+  char voltage[48], frequency[40], time[40], extra[48], type[CM_RUN_TEXT_SIZE + 8], sub[CM_RUN_TEXT_SIZE + 8];
+  RunLogSetupText t{};
   if (r->testType == CM_TYPE_RANGE && r->subMode == CM_RANGE_SWEEP) {
-    Format(text, sizeof text, "Voltage : %d.%02dV to %d.%02dV", r->voltage / 100, r->voltage % 100, r->voltage / 1000,
-           (r->voltage / 10) % 100);
-    RunLogLine(0, text);
-    RunLogLine(0, "Frequency : 15Hz to 150kHz");
-    Format(text, sizeof text, "Decade time : %ds", r->decadeTime);
-    RunLogLine(0, text);
+    Format(voltage, sizeof voltage, "Voltage : %d.%02dV to %d.%02dV", r->voltage / 100, r->voltage % 100,
+           r->voltage / 1000, (r->voltage / 10) % 100);
+    Format(time, sizeof time, "Decade time : %ds", r->decadeTime);
+    t.left[0] = voltage;
+    t.left[1] = "Frequency : 15Hz to 150kHz";
+    t.left[2] = time;
   } else if (r->testType == CM_TYPE_SWEEP) {
-    Format(text, sizeof text, "No of Cycles : %d", r->cycles);
-    RunLogLine(0, text);
-    Format(text, sizeof text, "Cycle Time : %ds", r->repetition);
-    RunLogLine(0, text);
-    if (r->trigger == CM_TRIGGER_AUTO) {
-      Format(text, sizeof text, "Test Time : %ds", r->testTime);
-      RunLogLine(0, text);
-    }
+    Format(voltage, sizeof voltage, "No of Cycles : %d", r->cycles);
+    Format(frequency, sizeof frequency, "Cycle Time : %ds", r->repetition);
+    Format(time, sizeof time, "Test Time : %ds", r->testTime);
+    t.left[0] = voltage;
+    t.left[1] = frequency;
+    t.left[2] = r->trigger == CM_TRIGGER_AUTO ? time : nullptr;
   } else {
-    Volts(text, sizeof text, "Voltage : %d.%02dV", r->voltage);
-    RunLogLine(0, text);
-    if (r->is16Hz7) Format(text, sizeof text, "Frequency : 16.7Hz");
-    else Format(text, sizeof text, "Frequency : %ldHz", static_cast<long>(r->frequency));
-    RunLogLine(0, text);
-    Format(text, sizeof text, "Test-time : %ds", r->testTime);
-    RunLogLine(0, text);
-    if (MainsShort(r)) {
-      Format(text, sizeof text, "Duration : %ds all %ds", r->duration, r->repetition);
-      RunLogLine(0, text);
-    } else {
-      HtmlSimpleTxt("<BR>");
-    }
+    Volts(voltage, sizeof voltage, "Voltage : %d.%02dV", r->voltage);
+    if (r->is16Hz7) Format(frequency, sizeof frequency, "Frequency : 16.7Hz");
+    else Format(frequency, sizeof frequency, "Frequency : %ldHz", static_cast<long>(r->frequency));
+    Format(time, sizeof time, "Test-time : %ds", r->testTime);
+    Format(extra, sizeof extra, "Duration : %ds all %ds", r->duration, r->repetition);
+    t.left[0] = voltage;
+    t.left[1] = frequency;
+    t.left[2] = time;
+    t.left[3] = MainsShort(r) ? extra : nullptr;
   }
-  RunLogColumnEnd();
-}
-
-void ModeColumn(const CmRunRecord* r) {
-  char text[CM_RUN_TEXT_SIZE + 16];
-  RunLogColumnBegin(30);
-  const char* name = GenStringGetMS(GEN_MS_CM_NAME);
-  RunLogLine('B', name != nullptr && name[0] != '\0' ? name + 1 : "");
-  HtmlSimpleTxt("<BR>");
-  Format(text, sizeof text, "Test : %s", r->typeText);
-  RunLogLine(0, text);
-  if (r->testType != CM_TYPE_SWEEP) {
-    Format(text, sizeof text, "Mode : %s", r->subText);
-    RunLogLine(0, text);
-  }
-  RunLogLine(0, r->module == CM_RUN_CSHORT ? "Module : Extern" : "Module : Intern");
+  t.name = RunModeName(CM_MODE.mode);
+  Format(type, sizeof type, "Test : %s", r->typeText);
+  Format(sub, sizeof sub, "Mode : %s", r->subText);
+  int n = 0;
+  t.middle[n++] = type;
+  if (r->testType != CM_TYPE_SWEEP) t.middle[n++] = sub;
+  t.middle[n++] = r->module == CM_RUN_CSHORT ? "Module : Extern" : "Module : Intern";
   if (MainsShort(r) || r->testType == CM_TYPE_SWEEP)
-    RunLogLine(0, r->trigger == CM_TRIGGER_AUTO ? "Trigger: Auto" : "Trigger: Manual");
-  else
-    HtmlSimpleTxt("<BR>");
-  RunLogColumnEnd();
+    t.middle[n++] = r->trigger == CM_TRIGGER_AUTO ? "Trigger: Auto" : "Trigger: Manual";
+  t.picture = "cm.jpg";
+  RunLogSetup(t);
 }
 
 // Cells 1 to 4 hold the label, time, voltage and frequency of points 1 to 4, cells 5 to 8 those of 5 to 8;
@@ -125,17 +108,8 @@ int EventRow(const CmRunRecord* r, const char* label, const int32_t* status) {
 int CmRunLogParameters(const CmRunRecord* r) {
   CURRENT = r;
   if (!RunLogIsOn()) return 0;
-  RunLogTableBegin();
-  HtmlTabBeginLine();
-  SetupColumn(r);
-  ModeColumn(r);
-  RunLogColumnBegin(20);
-  RunLogPicture("cm.jpg");
-  RunLogColumnEnd();
-  HtmlTabEndLine();
-  HtmlTabEnd();
+  SetupSection(r);
   PointTable(r);
-  HtmlLine(100, 1);
   RunLogParametersPower();
   HtmlLine(100, 5);
   return RunLogFlush();

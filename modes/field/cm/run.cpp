@@ -493,6 +493,7 @@ constexpr RunMode CM_RUN = {
     .end = EndSteps,
     .selfTestStep = nullptr,
     .results = nullptr,
+    .ignoredKeys = 0,
     .start = Start,
     .powerKeysRefused = 1,
     .popupNoWait = 1,

@@ -1,6 +1,6 @@
-// What the run tests read of a run: the protocols the unit keeps (by the file-name prefix of the mode), the
-// next one a run writes, pieces of a page in order, and the parameter messages a module received as the
-// simulator's bus log shows them.
+// What the system tests of a test mode's runs share: the unit with its simulated instrument and the PC on
+// the remote line, the commands and queries a PC sends, and the mode's kept protocols, the next one read
+// once it is whole.
 #pragma once
 
 #include <dirent.h>
@@ -16,31 +16,17 @@
 
 namespace nebtest {
 
-inline std::set<std::string> Protocols(const std::string& folder, const std::string& prefix) {
+// The kept protocols of a mode: the files whose name starts with its word and "_".
+inline std::set<std::string> Protocols(const std::string& folder, const std::string& word) {
   std::set<std::string> names;
   if (DIR* d = opendir(folder.c_str())) {
     while (dirent* e = readdir(d)) {
       const std::string name = e->d_name;
-      if (name.rfind(prefix, 0) == 0) names.insert(name);
+      if (name.rfind(word + "_", 0) == 0) names.insert(name);
     }
     closedir(d);
   }
   return names;
-}
-
-// The protocol kept under a name none of before took, once it is a whole page; "" when none came in time.
-inline std::string NextProtocol(const std::string& folder, const std::string& prefix,
-                                const std::set<std::string>& before, std::chrono::seconds limit) {
-  std::string page;
-  WaitFor([&] {
-    for (const std::string& name : Protocols(folder, prefix))
-      if (!before.count(name)) {
-        page = ReadFile(folder + "/" + name);
-        return page.find("</HTML>") != std::string::npos;
-      }
-    return false;
-  }, limit);
-  return page;
 }
 
 inline size_t Count(const std::string& text, const std::string& piece) {
@@ -59,8 +45,8 @@ inline void ExpectInOrder(const std::string& page, const std::vector<std::string
   }
 }
 
-// The payloads of the SEND messages to a bus address starting with a letter, as the bus log writes them
-// (line feeds as [0A]).
+// The payloads of the SEND messages to a bus address that start with a letter, as the simulator's bus log
+// writes them (line feeds as [0A]).
 inline std::vector<std::string> SentMessages(const std::string& busLog, const std::string& address, char letter) {
   std::vector<std::string> out;
   const std::string mark = " > " + address + " SEND " + letter;
@@ -72,17 +58,18 @@ inline std::vector<std::string> SentMessages(const std::string& busLog, const st
   return out;
 }
 
-// A unit with the full instrument and a PC on its remote line, as the run tests drive it.
-class RunTestUnit : public ::testing::Test {
- protected:
+class ModeRunTest : public ::testing::Test {
+ public:
+  explicit ModeRunTest(const char* word) : word_(word) {}
   UnitRoot unit;
   RemotePc pc;
 
   std::string ProtocolFolder() const { return unit.At("yaffs/home/ext/www/protocols"); }
+  std::set<std::string> Protocols() const { return nebtest::Protocols(ProtocolFolder(), word_); }
 
-  void Start(const std::vector<std::string>& simArgs = {"--scenario", "full"}) {
+  void Start() {
     ASSERT_TRUE(unit.Ok()) << unit.Error();
-    ASSERT_TRUE(unit.StartSim(simArgs)) << unit.SimOutput();
+    ASSERT_TRUE(unit.StartSim({"--scenario", "full"})) << unit.SimOutput();
     ASSERT_EQ(unit.StartController(), 0) << unit.ControllerOutput();
     ASSERT_TRUE(pc.Open(unit.At("dev/pc")));
     ASSERT_TRUE(pc.WaitForController()) << unit.ControllerOutput() << unit.ErrorLog();
@@ -103,6 +90,28 @@ class RunTestUnit : public ::testing::Test {
     EXPECT_TRUE(pc.Ask(query, &answer)) << "no answer to " << query;
     return answer;
   }
+  // The protocol of the run that ends next: waits until it is kept under a name no earlier run took.
+  std::string NextProtocol(const std::set<std::string>& before, std::chrono::seconds limit = std::chrono::seconds(60)) {
+    std::string page;
+    EXPECT_TRUE(WaitFor([&] {
+      for (const std::string& name : Protocols())
+        if (!before.count(name)) {
+          page = ReadFile(ProtocolFolder() + "/" + name);
+          return page.find("</HTML>") != std::string::npos;
+        }
+      return false;
+    }, limit)) << unit.ControllerOutput() << unit.ErrorLog();
+    return page;
+  }
+  std::string PanelLine(size_t line) const {
+    const std::vector<std::string> lines = ReadLines(unit.At("sim/panel.txt"));
+    return lines.size() > line ? lines[line] : std::string();
+  }
+  std::string SimState() const { return ReadFile(unit.At("sim/state.txt")); }
+  bool EutPowerOn() const { return SimState().find("eut power=on") != std::string::npos; }
+
+ private:
+  std::string word_;
 };
 
 }  // namespace nebtest
