@@ -178,7 +178,7 @@ int SendCShort(CmRunRecord* r) {
 }
 
 // The output LEDs of the internal module: L and N.
-void SetLeds(CmRunRecord* r, bool on) {
+void CmRunSetLeds(CmRunRecord* r, bool on) {
   if (r->module != CM_RUN_INTERN) return;
   const char state = on ? '1' : '0';
   if (INTERFACE_STR.leds[LED_L] == state) return;
@@ -192,19 +192,19 @@ void TrigLed(char state) {
   InterfaceSendLeds(OUTPUT_BOTH);
 }
 
-int StartTest(CmRunRecord* r) {
+int CmRunStartTest(CmRunRecord* r) {
   if (Twice([&] { return r->module == CM_RUN_CSHORT ? CShortModuleSendType('1', 0) : CmModuleSendType('1', 0); }))
     return 1;
   Log(r->module == CM_RUN_CSHORT ? "Cm Run Error Start Extern" : "Cm Run Error Start Intern", 2);
   return 0;
 }
 
-void TrigTest(CmRunRecord* r) {
+void CmRunTrigTest(CmRunRecord* r) {
   if (!Twice([&] { return SendType(r, 'T'); })) Log("Cm Run Error Trigger", 2);
 }
 
 // The "O" message: the unit learns the source's output values; nothing while the source stays off.
-int SendSourceOutput(CmRunRecord* r) {
+int CmRunSendVS7Output(CmRunRecord* r) {
   if (r->module != CM_RUN_CSHORT) return 1;
   int status = VS7Status(&r->source);
   for (int i = 0; i < SOURCE_OFF_ASKS && status == VS7_STATUS_OFF; ++i) status = VS7Status(&r->source);
@@ -219,7 +219,7 @@ void Started(CmRunRecord* r) {
     TrigLed('1');
     r->run.state = CM_STATE_WAIT_TRIG;
   } else {
-    SetLeds(r, true);
+    CmRunSetLeds(r, true);
     r->run.state = CM_STATE_RUNNING;
   }
 }
@@ -246,7 +246,7 @@ void WaitReady(CmRunRecord* r) {
     }
     if (s != CSHORT_STATUS_READY) return;
   }
-  if (!StartTest(r)) {
+  if (!CmRunStartTest(r)) {
     EndLogged(r, END_SEND, "CM Run Error 5");
     return;
   }
@@ -257,7 +257,7 @@ void WaitReady(CmRunRecord* r) {
 void FollowBursts(CmRunRecord* r) {
   if (r->testType != CM_TYPE_MAINS || r->subMode != CM_MAINS_SHORT || r->repetition <= 0) return;
   const int32_t p = (r->elapsedTicks / 100) % r->repetition;
-  SetLeds(r, p < r->duration && r->trigger == CM_TRIGGER_AUTO);
+  CmRunSetLeds(r, p < r->duration && r->trigger == CM_TRIGGER_AUTO);
 }
 
 void Running(CmRunRecord* r) {
@@ -271,7 +271,7 @@ void Running(CmRunRecord* r) {
     FollowBursts(r);
   } else if (s == CM_STATUS_WAIT_TRIGGER) {
     r->run.trig = 0;
-    SetLeds(r, false);
+    CmRunSetLeds(r, false);
     TrigLed('1');
     r->stateStart = PlatformTicks();
     r->elapsedTicks = 0;
@@ -281,12 +281,12 @@ void Running(CmRunRecord* r) {
 
 void WaitTrigger(CmRunRecord* r) {
   if (r->run.trig) {
-    TrigTest(r);
+    CmRunTrigTest(r);
     r->run.trig = 0;
     return;
   }
   if (Status(r) == CM_STATUS_RUNNING) {
-    SetLeds(r, true);
+    CmRunSetLeds(r, true);
     TrigLed('0');
     r->stateStart = PlatformTicks();
     r->elapsedTicks = 0;
@@ -298,10 +298,13 @@ void WaitTrigger(CmRunRecord* r) {
   }
 }
 
+// EUT power off before the generator's parameters: 1 when it is off.
+int CmRunInitPower() { return PowerActiveInput() == 0 || PowerSet(nullptr, POWER_OFF) == 1 ? 1 : 0; }
+
 void Prepare(CmRunRecord* r) {
   r->elapsedTicks = 0;
   r->stateStart = PlatformTicks();
-  if (PowerActiveInput() != 0 && PowerSet(nullptr, POWER_OFF) != 1) {
+  if (!CmRunInitPower()) {
     EndLogged(r, END_SEND, "CM Run Error 2");
     return;
   }
@@ -325,7 +328,7 @@ void Periodic(CmRunRecord* r) {
   }
   if (unitRuns && Since(r->outputTick) >= SOURCE_OUTPUT_TICKS) {
     r->outputTick = PlatformTicks();
-    SendSourceOutput(r);
+    CmRunSendVS7Output(r);
   }
   if (r->testType == CM_TYPE_SWEEP && Since(r->sourceTick) >= SWEEP_DISPLAY_TICKS) {
     char text[16];
@@ -395,6 +398,13 @@ int Step(ControllerContext*, RunRecord* run) {
   return r->run.running ? 0 : 1;
 }
 
+// The source of the external unit off at the end of its run.
+void CmRunExitPower(CmRunRecord* r) {
+  if (r->module != CM_RUN_CSHORT || VS7Status(&r->source) == VS7_STATUS_OFF) return;
+  VS7Stop(&r->source);
+  if (!SourceStopAndWait(r)) Log("Cm CShort VS7 stop error (CmRunExitPower)", 2);
+}
+
 // The generator's stop at the end (and at an emergency stop), and with the external unit its source's.
 int ModuleStop(RunRecord* run) {
   CmRunRecord* r = Cm(run);
@@ -408,10 +418,7 @@ int ModuleStop(RunRecord* run) {
     else SendType(r, '0');
     Log("Cm Run Error Stop", 2);
   }
-  if (r->module == CM_RUN_CSHORT && VS7Status(&r->source) != VS7_STATUS_OFF) {
-    VS7Stop(&r->source);
-    if (!SourceStopAndWait(r)) Log("Cm CShort VS7 stop error (CmRunExitPower)", 2);
-  }
+  CmRunExitPower(r);
   return 1;
 }
 
