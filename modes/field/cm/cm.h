@@ -161,7 +161,6 @@ struct CmRunRecord {
   uint32_t stateStart, sourceTick, outputTick;
   int32_t cmStatus[CM_STATUS_VALUES];
   int32_t cshortStatus[CSHORT_STATUS_VALUES];
-  char statusWord[16];  // the status word last sent to the running screen
 };
 
 // run.cpp

@@ -678,7 +678,6 @@ int CmRunInit(CmRunRecord* r, ControllerContext* ctx) {
   r->source.frequency = r->frequency;
   r->source.voltage = SOURCE_VOLTAGE_START;
   r->run.screenSent = 0;
-  r->statusWord[0] = '\0';
   ctx->menu = CM_MENU_RUNNING;
   int result = Readiness(r);
   if (r->testType == CM_TYPE_SWEEP) result = SweepReadiness(r, result);
