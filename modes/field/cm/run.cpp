@@ -501,9 +501,11 @@ constexpr RunMode CM_RUN = {
     .selfTestStep = nullptr,
     .results = nullptr,
     .ignoredKeys = 0,
+    .popupWithoutWait = 1,
+    .powerKeysAbort = 0,
+    .ownDipStatus = 0,
     .start = Start,
     .powerKeysRefused = 1,
-    .popupNoWait = 1,
 };
 
 // ---- running screen ----
