@@ -90,7 +90,9 @@ int ModeScreen(ControllerContext* ctx, const ModeMenus* menus) {
   const int part = ctx->screen.part;
   if (part & SCREEN_KEYS) {
     const int page = ctx->screen.page >= 1 && ctx->screen.page <= 5 ? ctx->screen.page : 5;
-    DrawKeys(ctx, (menus->pages != nullptr ? *menus->pages : MODE_SOFT_KEY_PAGES)[page - 1]);
+    std::array<int, 6> keys = (menus->pages != nullptr ? *menus->pages : MODE_SOFT_KEY_PAGES)[page - 1];
+    if (menus->pageKeys != nullptr) menus->pageKeys(page, &keys);
+    DrawKeys(ctx, keys);
   }
   const ModeMenu* m = ModeMenuOf(menus, ctx->menu);
   if (m == nullptr) return 2;

@@ -48,6 +48,8 @@ struct ModeMenus {
   void (*body)(ControllerContext* ctx);    // draws the menu's own body lines; may be null
   // The mode's own soft-key pages (label ids for F1 to F6 on pages 1 to 5); null: MODE_SOFT_KEY_PAGES.
   const std::array<std::array<int, 6>, 5>* pages = nullptr;
+  // Takes away the shared page keys (label ids) that lead nowhere in the mode's present settings; may be null.
+  void (*pageKeys)(int page, std::array<int, 6>* keys) = nullptr;
 };
 
 // The shared soft-key pages of the test menus: label ids for F1 to F6 on pages 1 to 5.

@@ -1,7 +1,7 @@
-// The generator modules driven by the test runs that are not modelled in a file of their own (surge, common
-// mode, short disturbance): STAT answers the status a test set (an idle, healthy module by default), RECEI
-// the values a test set (surge peaks, short-disturbance values), and every SEND is checked against the
-// family's letters and their message shapes, kept per letter and acknowledged.
+// The generator module driven by a test run that is not modelled in a file of its own (surge): STAT answers
+// the status a test set (an idle, healthy module by default), RECEI the values a test set (the peaks), and
+// every SEND is checked against the family's letters and their message shapes, kept per letter and
+// acknowledged.
 #include <span>
 
 #include "sim/devices.h"
@@ -15,18 +15,12 @@ namespace {
 constexpr SendShape SURGE_SENDS[] = {{'0', SEND_ALONE, 0, ""}, {'D', SEND_ALONE, 0, ""}, {'T', SEND_ALONE, 0, ""},
                                      {'c', SEND_ALONE, 0, ""}, {'1', SEND_LONG, 0, ""},  {'t', SEND_LONG, 0, ""},
                                      {'V', SEND_INTS, 13, ""}, WRITE_BACK};
-constexpr SendShape CM_SENDS[] = {{'0', SEND_ALONE, 0, ""}, {'T', SEND_ALONE, 0, ""}, {'1', SEND_LONG, 0, ""},
-                                  {'t', SEND_LONG, 0, ""},  {'V', SEND_INTS, 37, ""}, WRITE_BACK};
-constexpr SendShape CSHORT_SENDS[] = {{'0', SEND_ALONE, 0, ""}, {'1', SEND_ALONE, 0, ""}, {'T', SEND_ALONE, 0, ""},
-                                      {'V', SEND_INTS, 10, ""}, {'O', SEND_INTS, 2, ""},   WRITE_BACK};
 
 struct GeneratorSends {
   Family family;
   std::span<const SendShape> shapes;
 };
-constexpr GeneratorSends GENERATOR_SENDS[] = {{FAMILY_SURGE, SURGE_SENDS},
-                                              {FAMILY_CM, CM_SENDS},
-                                              {FAMILY_CSHORT, CSHORT_SENDS}};
+constexpr GeneratorSends GENERATOR_SENDS[] = {{FAMILY_SURGE, SURGE_SENDS}};
 
 std::span<const SendShape> SendsOf(Family family) {
   for (const GeneratorSends& g : GENERATOR_SENDS)
@@ -62,15 +56,5 @@ extern const DeviceKind SURGE_KIND = {
     .family = FAMILY_SURGE, .name = "surge", .aliases = "", .address = FAMILY_SURGE << 4, .traits = GENERATOR_TRAITS,
     .version = "2.00", .serial = 640, .info = "EXT-NEB7200 S", .stat = "1 0 0 0 0 0", .recei = "4000 2000",
     .make = MakeDevice<Generator>};
-
-extern const DeviceKind CM_KIND = {
-    .family = FAMILY_CM, .name = "cm", .aliases = "", .address = FAMILY_CM << 4, .traits = GENERATOR_TRAITS,
-    .version = "1.00", .serial = 77, .info = "EXT-NEB7200 C", .stat = "1 0 0 0 0", .recei = "",
-    .make = MakeDevice<Generator>};
-
-extern const DeviceKind CSHORT_KIND = {
-    .family = FAMILY_CSHORT, .name = "cshort", .aliases = "shortdisturbance", .address = FAMILY_CSHORT << 4,
-    .traits = GENERATOR_TRAITS, .version = "1.00", .serial = 33, .info = "EXT-NEB7200 CShort", .stat = "1 0",
-    .recei = "0 0 0 0 0", .make = MakeDevice<Generator>};
 
 }  // namespace nebsim

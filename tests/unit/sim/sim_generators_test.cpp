@@ -61,8 +61,10 @@ TEST(SimGenerators, ASendOfTheWrongShapeIsAViolation) {
     EXPECT_EQ(bus.violations.empty(), c.fits) << c.device << " " << c.payload;
     EXPECT_EQ(bus.devices.Find(c.device)->lastSend[c.payload[0]], c.payload);
   }
-  std::string cm = "V";
-  for (int i = 1; i <= 37; ++i) cm.append("\n").append(std::to_string(i));
+  // 37 values the common-mode module can run: mains at 50 Hz, 10.00 V for 60 s; then one it cannot.
+  std::string cm = "V\n1\n2\n1000\n50\n60\n1\n1\n10\n1\n1";
+  for (int i = 11; i <= 34; ++i) cm.append("\n0");
+  cm.append("\n0\n0\n1");
   Bus bus;
   bus.Ask("cm", "SEND ", cm);
   bus.Ask("eft", "STOP ", "");
@@ -71,6 +73,11 @@ TEST(SimGenerators, ASendOfTheWrongShapeIsAViolation) {
   bus.Ask("esd", "SEND ", "Q");
   ASSERT_EQ(bus.violations.size(), 1u);
   EXPECT_EQ(bus.violations[0], "esd (50) SEND \"Q\" is not one of its letters");
+  std::string high = cm;
+  high.replace(high.find("\n1000\n"), 5, "\n5000");  // above 35.00 V
+  bus.Ask("cm", "SEND ", high);
+  ASSERT_EQ(bus.violations.size(), 2u);
+  EXPECT_EQ(bus.violations[1], "cm (b0) parameter message: voltage 5000");
 }
 
 TEST(SimGenerators, StatusAndReceptionAnswerWhatATestSet) {
