@@ -27,7 +27,7 @@ class DipAcRun : public ::testing::Test {
     ASSERT_TRUE(unit.StartSim({"--scenario", "full"})) << unit.SimOutput();
     ASSERT_EQ(unit.StartController(), 0) << unit.ControllerOutput();
     ASSERT_TRUE(pc.Open(unit.At("dev/pc")));
-    ASSERT_TRUE(pc.WaitUntilAnswering(seconds(30))) << unit.ControllerOutput() << unit.ErrorLog();
+    ASSERT_TRUE(pc.WaitForController()) << unit.ControllerOutput() << unit.ErrorLog();
     Remote("REN");
     Remote("TST dipac");
   }

@@ -111,17 +111,17 @@ class RemotePc {
     return Ask("E?", &a) ? a : std::string();
   }
 
-  // Asks "E?" until the unit answers (it has started), then reads away what else came; false when it did not
-  // answer within timeout.
-  bool WaitUntilAnswering(std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
+  // Waits until the controller answers on the line (it takes commands once it runs its main loop), then
+  // drops whatever came before.
+  bool WaitForController(std::chrono::seconds limit = std::chrono::seconds(30)) {
     std::string answer;
-    bool answered = false;
-    while (!answered && std::chrono::steady_clock::now() < end)
-      answered = Send("E?") && ReadAnswer(&answer, nullptr, std::chrono::milliseconds(300));
-    while (answered && ReadAnswer(&answer, nullptr, std::chrono::milliseconds(500))) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    bool up = false;
+    while (!up && std::chrono::steady_clock::now() < end)
+      up = Send("E?") && ReadAnswer(&answer, nullptr, std::chrono::milliseconds(300));
+    while (up && ReadAnswer(&answer, nullptr, std::chrono::milliseconds(500))) {
     }
-    return answered;
+    return up;
   }
 
   int Fd() const { return fd_; }

@@ -227,7 +227,6 @@ int DipGetLcdvars(ControllerContext* ctx) {
       return 1;
     case DIP_MENU_RESULT:
       for (const ModeField& f : RESULT) ModeFieldAddText(ctx, f, "");
-      DipRunResultFields(ctx);
       return 1;
     case DIP_MENU_NO_PATH: AddNoPath(ctx); return 1;
     case DIP_MENU_SHORT_DURATION: AddShortDuration(ctx); return 1;

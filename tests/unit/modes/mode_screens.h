@@ -1,11 +1,10 @@
-// What the mode tests read off a built menu: the screen as the panel draws it (the lines, then every shown
-// field's label and value over them), the field labels, and the check of a whole set of menus against its
-// golden file (NEB_UPDATE_GOLDEN=1 writes the file).
+// What the mode tests read off a built menu beside the panel's screen (tests/unit/panel_screen.h): the field
+// labels, a screen written for a golden file, and the check of a whole set of menus against its golden file
+// (NEB_UPDATE_GOLDEN=1 writes the file).
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -13,25 +12,7 @@
 #include <vector>
 
 #include "core/context.h"
-#include "core/screen.h"
-#include "core/variable.h"
-
-inline std::vector<std::string> ModeScreenDrawn(const ControllerContext& ctx) {
-  std::vector<std::string> lines;
-  for (const auto& l : ctx.screen.lines) lines.push_back((std::string(l) + std::string(40, ' ')).substr(0, 40));
-  auto put = [&](int column, int line, const std::string& text) {
-    if (column < 1 || line < 1 || line > 8) return;
-    for (size_t i = 0; i < text.size() && column - 1 + i < 40; ++i) lines[line - 1][column - 1 + i] = text[i];
-  };
-  for (int i = 0; i < ctx.fields.count; ++i) {
-    const Lcdvar& f = ctx.fields.fields[i];
-    if (LcdvarIsHide(&f)) continue;
-    if (f.nameColumn && f.nameLine) put(f.nameColumn, f.nameLine, f.name);
-    std::string value = f.variable ? std::string(f.variable->text) + VariableGetUnit(f.variable) : f.help;
-    put(f.valueColumn, f.valueLine, value);
-  }
-  return lines;
-}
+#include "tests/unit/panel_screen.h"
 
 inline std::vector<std::string> ModeFieldLabels(const ControllerContext& ctx) {
   std::vector<std::string> labels;
@@ -39,21 +20,8 @@ inline std::vector<std::string> ModeFieldLabels(const ControllerContext& ctx) {
   return labels;
 }
 
-// One screen for a golden file, bytes outside 0x20..0x7E as {XX}.
 inline void ModeScreenWrite(std::ostream& out, const ControllerContext& ctx) {
-  for (const std::string& line : ModeScreenDrawn(ctx)) {
-    out << "|";
-    for (unsigned char ch : line) {
-      if (ch >= 0x20 && ch < 0x7F) {
-        out << ch;
-      } else {
-        char hex[8];
-        snprintf(hex, sizeof hex, "{%02X}", ch);
-        out << hex;
-      }
-    }
-    out << "|\n";
-  }
+  for (const std::string& line : PanelScreen(ctx)) out << "|" << PanelBytes(line) << "|\n";
 }
 
 // Compares got with the golden file at path. Line 1 of a screen carries the clock of the top info: lines
