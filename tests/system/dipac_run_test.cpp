@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ using std::chrono::seconds;
 namespace {
 
 class DipAcRun : public ::testing::Test {
- protected:
+ public:
   UnitRoot unit;
   RemotePc pc;
 
@@ -260,30 +261,118 @@ TEST_F(DipAcRun, EachEndLeavesItsProtocolAndPower) {
   EXPECT_EQ(unit.Violations(), "");
 }
 
-// From the panel: the mode's menu, RUN starts the test, its end pop-up, F1 back to the first menu.
-TEST_F(DipAcRun, RunFromThePanel) {
-  Start();
-  Remote("TTM 1");
-  Remote("REP 1");
-  Remote("GTL");
+const std::string GOLDEN = NEB_SOURCE_DIR "/tests/system/dipac_run_golden.txt";
+
+// The panel's eight lines as the golden file keeps them: line 1 after the title (the rotating top text), the
+// running screen's time line and measured values and the result screen's seconds masked with '~'.
+std::vector<std::string> Screen(const UnitRoot& unit, bool running) {
+  std::vector<std::string> lines = ReadLines(unit.At("sim/panel.txt"));
+  lines.resize(8);
+  for (std::string& l : lines) l.resize(40, ' ');
+  lines[0].replace(20, 20, std::string(20, '~'));
+  if (running) {
+    lines[5].replace(0, 27, std::string(27, '~'));
+    lines[2].replace(12, 7, std::string(7, '~'));                                 // the EUT current
+    for (int l : {3, 4}) lines[l].replace(7, 12, std::string(12, '~'));           // the inputs' voltage and frequency
+  } else {
+    lines[4].replace(23, 6, std::string(6, '~'));
+  }
+  for (std::string& l : lines) l = PanelEscaped(l);
+  return lines;
+}
+
+std::map<std::string, std::vector<std::string>> ReadGolden() {
+  std::map<std::string, std::vector<std::string>> golden;
+  std::string name;
+  for (const std::string& l : ReadLines(GOLDEN)) {
+    if (l.rfind("screen ", 0) == 0) name = l.substr(7);
+    else if (l.size() >= 2 && l.front() == '|' && l.back() == '|') golden[name].push_back(l.substr(1, l.size() - 2));
+  }
+  return golden;
+}
+
+void CompareWithGolden(const std::string& name, const std::vector<std::string>& screen) {
+  if (getenv("NEB_UPDATE_GOLDEN") != nullptr) {
+    std::map<std::string, std::vector<std::string>> all = ReadGolden();
+    all[name] = screen;
+    std::string text =
+        "# Golden running and result screens of an AC dip run on the simulated panel (dipac_run_test.cpp): the\n"
+        "# eight lines between bars, bytes outside 0x20 to 0x7E (and '{') as {XX}, the top text, the running\n"
+        "# time and measured values and the result's seconds masked with '~'.\n";
+    for (const auto& [n, lines] : all) {
+      text += "screen " + n + "\n";
+      for (const auto& l : lines) text += "|" + l + "|\n";
+    }
+    ASSERT_TRUE(WriteFile(GOLDEN, text));
+  }
+  const auto golden = ReadGolden();
+  ASSERT_EQ(golden.count(name), 1u) << "no golden screen " << name;
+  EXPECT_EQ(screen, golden.at(name)) << name;
+}
+
+// From the panel: the mode chosen in the main menu, RUN starts the test, the running screen; F4 (with
+// "Stop RUN") ends it, the end's pop-up left with F1 for the result screen, F1 again to the first menu.
+void PanelRun(DipAcRun* t, UnitRoot& unit, const std::string& language) {
+  for (const char* c : {"TTM 60", "REP 1", "VNOM 70", "EUT Stop RUN", "GTL"}) t->Remote(c);
   auto title = [&] {
     auto lines = ReadLines(unit.At("sim/panel.txt"));
     return lines.empty() ? std::string() : lines[0];
   };
-  // The test list of the main menu: the third line is the AC dips, F6 opens its first menu.
-  ASSERT_TRUE(WaitFor([&] { return IsMainMenuTitle(title()); }, seconds(10))) << unit.Panel();
-  ASSERT_TRUE(unit.SimCommand("cursor 3"));
-  ASSERT_TRUE(unit.SimCommand("key F6"));
-  ASSERT_TRUE(WaitFor([&] { return title().find("DIP Main 1/4") != std::string::npos; }, seconds(10))) << unit.Panel();
+  // The test list of the main menu: its line of the AC dips (the list as last sent to the panel) chooses the
+  // mode.
+  // The list is whole once the extensions found by polling are in it (the full unit's ESD module among them).
+  ASSERT_TRUE(WaitFor([&] { return IsMainMenuTitle(title()) && unit.BusLog().find("[0A]-ESD") != std::string::npos; },
+                      seconds(30)))
+      << unit.Panel();
+  int line = 0, dipLine = 0;
+  for (const std::string& l : ReadLines(unit.At("sim/bus.log"))) {
+    const size_t at = l.find("> 40 SEND c[0A]1[0A]18[0A]3[0A]-");
+    if (at == std::string::npos) continue;
+    ++line;
+    if (l.find("-EFT", at) != std::string::npos) line = 1;  // a new list starts with the first mode
+    if (l.find("-DIP AC", at) != std::string::npos) dipLine = line;
+  }
+  ASSERT_TRUE(unit.SimCommand("edit 1 " + std::to_string(dipLine)));
+  ASSERT_TRUE(WaitFor([&] { return title().find("DIP Main 1/4") != std::string::npos; }, seconds(20)))
+      << unit.Panel();
   std::remove(unit.At("yaffs/home/ext/www/protocols/last_protocol.html").c_str());
-  const size_t from = BusLines();
+  const size_t from = t->BusLines();
   ASSERT_TRUE(unit.SimCommand("key RUN"));
-  ASSERT_TRUE(WaitFor([&] { return title().find("DIP Running") != std::string::npos; }, seconds(20))) << unit.Panel();
-  ASSERT_TRUE(RunEnded()) << unit.ActionLog();
-  EXPECT_GE(RunSends(from).size(), 3u);
+  ASSERT_TRUE(WaitFor([&] { return t->State().find("dips running=1") != std::string::npos; }, seconds(20)))
+      << unit.Panel() << t->State();
+  std::vector<std::string> running;
+  WaitFor([&] {
+    running = Screen(unit, true);
+    return running[7].find("o.k.") != std::string::npos && running[2].find("70%") != std::string::npos;
+  }, seconds(10));
+  EXPECT_NE(title().find("DIP Running"), std::string::npos) << unit.Panel();
+  CompareWithGolden(language + " running", running);
+
+  ASSERT_TRUE(unit.SimCommand("key F4"));
+  ASSERT_TRUE(t->RunEnded()) << unit.ActionLog();
+  const std::string page = t->Protocol();
+  EXPECT_NE(page.find("EUT failed !!"), std::string::npos) << page;
+  EXPECT_NE(page.find("Test FAILED"), std::string::npos) << page;
+  EXPECT_GE(t->RunSends(from).size(), 4u);
+  ASSERT_TRUE(unit.SimCommand("key F1"));
+  ASSERT_TRUE(WaitFor([&] { return Screen(unit, false)[2].find("Values when FAILED") != std::string::npos; },
+                      seconds(20)))
+      << "the result screen after the end's pop-up\n" << unit.Panel();
+  CompareWithGolden(language + " result", Screen(unit, false));
   ASSERT_TRUE(unit.SimCommand("key F1"));
   ASSERT_TRUE(WaitFor([&] { return title().find("DIP Main 1/4") != std::string::npos; }, seconds(10))) << unit.Panel();
   EXPECT_EQ(unit.Violations(), "");
+}
+
+TEST_F(DipAcRun, FromThePanelInEnglish) {
+  Start();
+  PanelRun(this, unit, "English");
+}
+
+TEST_F(DipAcRun, FromThePanelInGerman) {
+  ASSERT_TRUE(SaveGermanAsLanguage(unit));
+  Start();
+  PanelRun(this, unit, "German");
 }
 
 }  // namespace
