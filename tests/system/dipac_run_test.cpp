@@ -261,6 +261,98 @@ TEST_F(DipAcRun, EachEndLeavesItsProtocolAndPower) {
   EXPECT_EQ(unit.Violations(), "");
 }
 
+// "PFS-SRC" with three paths: each path's test description with the angles at its phase, its PFS outputs and
+// taps on the coupling I/O module, its heading in the protocol; an EUT failure on the second path with
+// "Stop RUN" ends that path and the third still runs. Then the emergency stop on the first path skips the rest.
+TEST_F(DipAcRun, PfsPathsEachWithItsHeadingAndTaps) {
+  Start();
+  for (const char* c : {"TTM 2", "REP 1", "CTO PFS-SRC", "VNOM 0", "CL1N on", "COAL on", "CL23 on", "EUT Stop RUN"})
+    Remote(c);
+  const size_t from = StartRun();
+  ASSERT_TRUE(WaitFor([&] { return Protocol().find("2. Coupling Dip to") != std::string::npos; }, seconds(30)));
+  ASSERT_TRUE(unit.SimCommand("fault basis eutfail 1"));
+  ASSERT_TRUE(WaitFor([&] { return Protocol().find("3. Coupling Dip to") != std::string::npos; }, seconds(30)))
+      << unit.ErrorLog();
+  ASSERT_TRUE(unit.SimCommand("fault basis eutfail 0"));
+  ASSERT_TRUE(RunEnded()) << unit.ActionLog();
+  std::vector<std::string> values;
+  for (const std::string& s : DipSends(from))
+    if (s.rfind("V|", 0) == 0) values.push_back(s);
+  EXPECT_EQ(values, (std::vector<std::string>{"V|2|0|2|2|210|1|1|80|260|2|0|0|2|1|0|0|0|0|0",
+                                              "V|2|0|2|2|210|1|1|80|260|2|0|0|2|1|0|0|0|0|0",
+                                              "V|2|0|2|2|210|1|1|170|350|2|90|90|2|1|0|0|0|0|0"}));  // L2L3: +90
+  std::vector<std::string> ecm;
+  const auto lines = ReadLines(unit.At("sim/bus.log"));
+  for (size_t i = from; i < lines.size(); ++i) {
+    const size_t at = lines[i].find("ecm aaa#");
+    if (at != std::string::npos) ecm.push_back(lines[i].substr(at + 8, 6));
+  }
+  // Each path: its PFS pattern, the taps off, the tap of level 0 and its group, then with 0x40; at the end the
+  // outputs back and the taps off.
+  EXPECT_EQ(ecm, (std::vector<std::string>{"06000E", "070000", "070021", "070061", "060038", "070000", "070021",
+                                           "070061", "060023", "070000", "070022", "070062", "060040", "070000"}));
+  const std::string page = Protocol();
+  ExpectWholePage(page);
+  const size_t one = page.find("1. Coupling Dip to: L1<"), two = page.find("2. Coupling Dip to: L1+L2+L3<"),
+               three = page.find("3. Coupling Dip to: L2+L3<");
+  ASSERT_NE(one, std::string::npos) << page;
+  ASSERT_NE(two, std::string::npos) << page;
+  ASSERT_NE(three, std::string::npos) << page;
+  EXPECT_LT(one, two);
+  EXPECT_LT(two, three);
+  EXPECT_NE(page.find("EUT failed !!", two), std::string::npos);
+  EXPECT_LT(page.find("EUT failed !!", two), three);
+  EXPECT_EQ(Count(page, "Test End :"), 3);
+  EXPECT_NE(page.find("Test FAILED"), std::string::npos);  // the result of the whole test
+
+  // The emergency stop on the first path skips the other two.
+  const size_t second = StartRun();
+  ASSERT_TRUE(unit.SimCommand("fault basis estop 1"));
+  ASSERT_TRUE(WaitFor([&] { return unit.ErrorLog().find("DIP AC Run: emergency") != std::string::npos; }, seconds(20)));
+  ASSERT_TRUE(unit.SimCommand("fault basis estop 0"));
+  ASSERT_TRUE(RunEnded()) << unit.ActionLog();
+  int described = 0;
+  for (const std::string& s : DipSends(second)) described += s.rfind("V|", 0) == 0;
+  EXPECT_EQ(described, 1);
+  EXPECT_EQ(Protocol().find("2. Coupling Dip to"), std::string::npos);
+  EXPECT_NE(Protocol().find("Emergency stop activ"), std::string::npos);
+  EXPECT_EQ(unit.Violations(), "");
+}
+
+// Manual trigger: the run waits for TRIG with the TRIG LED on; "IT" from the PC triggers one dip; the queries
+// during the run answer from it ("ST" always "B", "LV" the level).
+TEST_F(DipAcRun, ManualTriggerFromThePc) {
+  Start();
+  Remote("TRIG man");
+  const size_t from = StartRun();
+  auto trigLed = [&] {
+    const auto panel = ReadLines(unit.At("sim/panel.txt"));
+    return panel.size() >= 9 && panel[8].size() > 6 ? panel[8][6] : '?';
+  };
+  ASSERT_TRUE(WaitFor([&] { return trigLed() == '1'; }, seconds(10))) << unit.Panel();
+  std::string answer;
+  ASSERT_TRUE(pc.Ask("ST?", &answer));
+  EXPECT_EQ(answer, "B");
+  ASSERT_TRUE(pc.Ask("LV?", &answer));
+  EXPECT_EQ(answer, "70");
+  ASSERT_TRUE(pc.Send("IT"));
+  ASSERT_TRUE(WaitFor([&] {
+    for (const std::string& s : DipSends(from))
+      if (s == "T") return true;
+    return false;
+  }, seconds(10))) << unit.BusLog();
+  // One repetition (1 s, the minimum with "man") later it waits again.
+  ASSERT_TRUE(WaitFor([&] { return trigLed() == '1'; }, seconds(10))) << unit.Panel();
+  Remote("STOP");
+  ASSERT_TRUE(RunEnded()) << unit.ActionLog();
+  const auto sends = RunSends(from);
+  ASSERT_GE(sends.size(), 2u);
+  EXPECT_EQ(sends[1], "V|2|70|1|29999|210|1|1|80|260|2|0|0|2|2|0|0|0|0|0");  // the longest test time, 1 s
+  EXPECT_NE(State().find("dips=1"), std::string::npos) << State();
+  EXPECT_EQ(trigLed(), '0');
+  EXPECT_EQ(unit.Violations(), "");
+}
+
 const std::string GOLDEN = NEB_SOURCE_DIR "/tests/system/dipac_run_golden.txt";
 const std::string GOLDEN_HEAD =
     "# Golden running and result screens of an AC dip run on the simulated panel (dipac_run_test.cpp): the\n"
