@@ -53,6 +53,12 @@ int ModeFieldAddText(ControllerContext* ctx, const ModeField& field, const char*
   return 1;
 }
 
+int ModeEditRules(ControllerContext* ctx, int (*testVariable)(int id)) {
+  const int message = testVariable(ctx->fields.changedId);
+  if (message != 0) ctx->screen.topMessage = message;
+  return message;
+}
+
 void ModeScreenLine(ControllerContext* ctx, int line, const char* text) {
   if (line < 1 || line > LCD_LINES) return;
   Format(ctx->screen.lines[line - 1], sizeof ctx->screen.lines[0], "%-40.40s", text != nullptr ? text : "");
@@ -83,7 +89,7 @@ int ModeScreen(ControllerContext* ctx, const ModeMenus* menus) {
   const int part = ctx->screen.part;
   if (part & SCREEN_KEYS) {
     const int page = ctx->screen.page >= 1 && ctx->screen.page <= 5 ? ctx->screen.page : 5;
-    DrawKeys(ctx, MODE_SOFT_KEY_PAGES[page - 1]);
+    DrawKeys(ctx, (menus->pages != nullptr ? *menus->pages : MODE_SOFT_KEY_PAGES)[page - 1]);
   }
   const ModeMenu* m = ModeMenuOf(menus, ctx->menu);
   if (m == nullptr) return 2;
@@ -106,7 +112,7 @@ int ModeMenuKey(ControllerContext* ctx, const ModeMenus* menus, int key) {
       return 1;
     case MODE_MENU_NOT_READY:
       if (key == KEY_F1) {
-        ctx->menu = menus->firstMenu;
+        ctx->menu = m->previous != MENU_NONE ? m->previous : menus->firstMenu;
         return 1;
       }
       if (key == KEY_F6 || key == KEY_RUN) return MENU_CALLS.run(ctx);

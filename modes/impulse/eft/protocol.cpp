@@ -1,7 +1,7 @@
 // The EFT/burst test mode's protocol rows: the test set-up section, the result heading with its columns,
 // a heading per coupling path, the event rows and the end row, in the protocol's row pattern.
 #include "core/format.h"
-#include "texts/texts.h"
+#include "modes/common/run.h"
 #include "execution/html.h"
 #include "modes/impulse/eft/eft.h"
 
@@ -45,11 +45,10 @@ int EftRunLogParameters(EftRunRecord* r) {
   Format(burst, sizeof burst, "Burst duration : %5.2fms", r->burst / 1000.0);
   Format(repetition, sizeof repetition, "Repetition : %dms", r->repetition);
   const bool synchronised = r->syncMode == 2;
-  const char* name = GenStringGet(2, 16);
   RunLogSetup({.left = {peak, r->polarity == 2 ? "Polarity : neg" : "Polarity : pos",
                         r->trigger == EFT_TRIGGER_MAN ? "Trigger : man" : "Trigger : auto",
                         synchronised ? "Syncro : on" : "Syncro : off", synchronised ? angle : nullptr},
-               .name = name != nullptr && name[0] != '\0' ? name + 1 : "",
+               .name = RunModeName(1),
                .middle = {frequency, burst, repetition, r->random == 1 ? "Random Spikes : on" : "Random Spikes : off"},
                .picture = "eft.jpg"});
   RunLogParametersCoupling(&r->couplings);
