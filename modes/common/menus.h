@@ -38,6 +38,9 @@ struct ModeMenu {
   std::array<int, 6> keys;       // the menu's own soft-key row (label ids); all 0: the shared pages
 };
 
+// Label ids for F1 to F6 on the soft-key pages 1 to 5.
+using ModeSoftKeyPages = std::array<std::array<int, 6>, 5>;
+
 struct ModeMenus {
   const ModeMenu* menus;
   int count;
@@ -45,10 +48,13 @@ struct ModeMenus {
   Variable* (*getVariable)(int id);
   const char* (*help)(int id);             // the text of a help-line id
   void (*body)(ControllerContext* ctx);    // draws the menu's own body lines; may be null
+  // The mode's soft-key pages; null: the shared MODE_SOFT_KEY_PAGES. A mode with one parameter page has no
+  // "More" key to the next.
+  const ModeSoftKeyPages* pages = nullptr;
 };
 
 // The shared soft-key pages of the test menus: label ids for F1 to F6 on pages 1 to 5.
-extern const std::array<std::array<int, 6>, 5> MODE_SOFT_KEY_PAGES;
+extern const ModeSoftKeyPages MODE_SOFT_KEY_PAGES;
 
 const ModeMenu* ModeMenuOf(const ModeMenus* menus, int32_t menu);
 
