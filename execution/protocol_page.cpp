@@ -468,7 +468,29 @@ int RunLogPathHeading(const char* text) {
   return RunLogFlush();
 }
 
-int RunLogEndRow(int32_t elapsed, int32_t endCode, const int* widths, int count) {
+void RunLogSetupPicture(const char* fileWord) {
+  if (!RunLogIsOn()) return;
+  char path[64], picture[128];
+  Format(path, sizeof path, "ext/www/logos/%s.jpg", fileWord);
+  RunLogColumnBegin(20);
+  if (ToolsGetPath(path, PATH_RELATIVE, picture, sizeof picture, "ext/www/protocols/") == nullptr)
+    Format(picture, sizeof picture, "../logos/%s.jpg", fileWord);
+  HtmlImg(0, 60, picture, "right", 0);
+  RunLogColumnEnd();
+  HtmlTabEndLine();
+  HtmlTabEnd();
+  HtmlLine(100, 1);
+}
+
+int RunLogRowsBegin() {
+  if (!RunLogIsOn()) return 0;
+  if (PATH_TABLE_OPEN) HtmlTabEnd();
+  Table();
+  PATH_TABLE_OPEN = true;
+  return RunLogFlush();
+}
+
+int RunLogEndRow(int32_t elapsed, int32_t endCode, const int* widths, int count, const char* labelColor) {
   if (!RunLogIsOn() || count < 4) return 0;
   const char* word = "Test Completed";
   const char* color = "red";
@@ -482,7 +504,7 @@ int RunLogEndRow(int32_t elapsed, int32_t endCode, const int* widths, int count)
   if (!PATH_TABLE_OPEN) Table();
   char seconds[16];
   Format(seconds, sizeof seconds, "%ds", elapsed);
-  RunLogCell cells[8] = {{widths[0], "Test End :", "blue", 0}, {widths[1], seconds, nullptr, 0},
+  RunLogCell cells[8] = {{widths[0], "Test End :", labelColor, 0}, {widths[1], seconds, nullptr, 0},
                          {widths[2], "Result :", color, 0}, {widths[3], word, color, 0}};
   if (count > 8) count = 8;
   for (int i = 4; i < count; ++i) cells[i] = {widths[i], "", nullptr, 0};

@@ -65,6 +65,9 @@ void RunLogTableBegin();
 void RunLogLine(char style, const char* text, const char* color = nullptr);
 void RunLogColumnBegin(int width);
 void RunLogColumnEnd();
+// The end of a mode's set-up section: the mode's picture "ext/www/logos/<fileWord>.jpg" (addressed from the
+// protocol folder) in a right-aligned column of 20 %, the row and the set-up table closed, a thin rule.
+void RunLogSetupPicture(const char* fileWord);
 // One row of cells.
 void RunLogRow(const RunLogCell* cells, int count);
 template <size_t N>
@@ -76,9 +79,12 @@ void RunLogRow(const RunLogCell (&cells)[N]) {
 int RunLogResultHeading(const char* testTime, const RunLogCell* titles, int count);
 // The heading of the current coupling path in blue, after a line break; opens the table of its rows.
 int RunLogPathHeading(const char* text);
+// Opens the table of the rows of a run without coupling paths (after the result heading); its end row
+// closes it.
+int RunLogRowsBegin();
 // The end row: "Test End :", the elapsed seconds, "Result :" and the end's text in its colour (by the low
 // byte of the RunEndCode), in the given cell widths (at least four; the rest stay empty); closes the path's
 // table.
-int RunLogEndRow(int32_t elapsed, int32_t endCode, const int* widths, int count);
+int RunLogEndRow(int32_t elapsed, int32_t endCode, const int* widths, int count, const char* labelColor = "blue");
 // Leaves a whole page on disk after a block; 1.
 int RunLogFlush();

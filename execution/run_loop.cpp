@@ -124,6 +124,11 @@ void Key(ControllerContext* ctx, const RunMode* mode, RunRecord* run, int key) {
       break;
     case KEY_PWR1:
     case KEY_PWR2:
+      if (mode->powerKeysEnd) {
+        EndRun(run, RUN_END_ABORTED);
+        WriteResultOnce(mode, run);
+        break;
+      }
       if (PowerSet(nullptr, key == KEY_PWR1 ? POWER_TOGGLE1 : POWER_TOGGLE2) != 1)
         ctx->screen.topMessage = TOP_POWER_INPUT_FAULT;
       break;
@@ -152,7 +157,7 @@ int Remote(ControllerContext* ctx, const RunMode* mode, const RunRecord* run) {
 void Supervise(ControllerContext* ctx, const RunMode* mode, RunRecord* run) {
   const int wasOn = PowerActiveInput() != 0;
   POWER_RUN_FINDING = 0;
-  PowerPolling(ctx);
+  if (!run->noPowerPolling) PowerPolling(ctx);
   if (run->running && wasOn && PowerActiveInput() == 0 && POWER_RUN_FINDING != 0) {
     char cause[41];
     FindingText(POWER_RUN_FINDING, cause, sizeof cause);
@@ -183,7 +188,7 @@ void Supervise(ControllerContext* ctx, const RunMode* mode, RunRecord* run) {
     EutFailed(ctx, mode, run, RUN_END_EUT_FAILED_INPUT, "external event", 0);
   run->eutFailInput = failInput;
 
-  if (SlaveGetId(SLAVE_DIP) != 0 && DipModuleECO_HwMod(1)) {
+  if (!mode->ownDipStatus && SlaveGetId(SLAVE_DIP) != 0 && DipModuleECO_HwMod(1)) {
     char dip[DIP_STATUS_CHARS] = {'0', '0', '0'};
     DipModuleAskStatus(dip);
     if (dip[1] == '8' || dip[1] == '9') {
@@ -331,7 +336,8 @@ int RunLoop(ControllerContext* ctx, const RunMode* mode, RunRecord* run) {
   while (run->running) {
     const uint32_t waited = BUS_WAITED_EXCHANGES;
     const uint32_t now = PlatformTicks();
-    if (first || static_cast<int32_t>(now - run->lastFullCycle) >= static_cast<int32_t>(FULL_CYCLE_TICKS)) {
+    const uint32_t cycle = mode->cycleTicks != 0 ? mode->cycleTicks : FULL_CYCLE_TICKS;
+    if (first || static_cast<int32_t>(now - run->lastFullCycle) >= static_cast<int32_t>(cycle)) {
       first = false;
       run->lastFullCycle = now;
       FullCycle(ctx, mode, run);

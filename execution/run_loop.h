@@ -26,6 +26,7 @@ struct RunRecord {
   int32_t screenSent;     // the running menu has been sent whole
   uint32_t lastFullCycle; // tick of the last full cycle
   int32_t failContinues;  // an EUT failure never ends the run, whatever "Action if FAILED" says
+  int32_t noPowerPolling; // the full cycle leaves EUT power unpolled (the dip module's PFS output drives it)
 };
 
 // The values a mode answers to remote queries during its run.
@@ -41,6 +42,11 @@ struct RunMode {
   int32_t resultMenu;   // result screen after an emergency stop or a failed or aborted end
   int32_t firstMenu;    // the mode's first menu
   int32_t stRule;       // "ST": 0 "R" in state 4 only, else from state 2 on
+  uint32_t cycleTicks = 0;  // ticks between full cycles; 0: every 20
+  int32_t powerKeysEnd = 0;  // PWR1 and PWR2 abort the run instead of switching EUT power
+  // The mode reads the dip module's status and judges its temperature codes itself (moduleStatus): the
+  // full cycle asks nothing of the dip module.
+  int32_t ownDipStatus = 0;
   // Set-up: copies the parameters into the record and checks them; 0 refuses the run (the hook set the
   // not-ready menu) before any protocol or module message.
   int (*init)(ControllerContext* ctx, RunRecord* run);

@@ -9,6 +9,8 @@
 #include "core/context.h"
 #include "core/test_mode.h"
 #include "core/variable.h"
+#include "execution/protocol_page.h"
+#include "execution/run_loop.h"
 
 struct RemoteRequest;
 struct DipSendRecord;
@@ -93,14 +95,10 @@ int DipDCMenuAction(ControllerContext* ctx, int key);
 // remote.cpp
 int DipDCRemote(RemoteRequest* request);
 
-// The run record, filled by DipDCRunInit and shared by the run, its screens and its protocol rows.
+// The run record, filled by DipDCRunInit and shared by the run, its screens and its protocol rows. It starts
+// with the run loop's record: the elapsed seconds, the end code, the first EUT failure (its failure code) and
+// the shut-down flag are there.
 enum DipDCRunState { DIPDC_STATE_START = 1, DIPDC_STATE_RUNNING = 3, DIPDC_STATE_WAIT_TRIG = 4, DIPDC_STATE_END = 6 };
-// RampKind of the run record: none, or the dip duration.
-enum DipDCRunRampKind { DIPDC_RUN_RAMP_NONE = 0, DIPDC_RUN_RAMP_DURATION = 4 };
-struct DipDCRampRecord {
-  int32_t kind;  // DipDCRunRampKind
-  int32_t start, stop, step, count;
-};
 struct DipDCResult {
   int32_t endCode;
   int32_t level;
@@ -108,17 +106,14 @@ struct DipDCResult {
   int32_t duration;
 };
 struct DipDCRunRecord {
-  int32_t state;         // DipDCRunState
-  int32_t endCode;       // RunEndCode
-  int32_t elapsed;       // s
-  int32_t firstFailure;  // end code of the first EUT failure, 4 while none
-  int32_t stopAll;       // the shut-down key was pressed
+  RunRecord run;
+  // The mode's own state (the run loop's stays at 1 all through, so that "ST" answers "B").
+  int32_t state;
   int32_t level;         // %: 0 in "Short Int." and "PFS"
   int32_t duration;      // ms, the ramped value while a duration ramp runs
   char levelArrow;       // ' ', or the panel's up (0xA6) or down (0xA7) glyph
   char durationArrow;
   int32_t manualDips;
-  uint8_t screenBuilt;
   int32_t utest;         // V: the nominal voltage with a VS7 source on input 1, else measured; never 0
   int32_t testTime;      // s
   int32_t mode;          // DipDCMode
@@ -129,9 +124,13 @@ struct DipDCRunRecord {
   uint8_t beepFail;
   uint8_t beepTrigger;
   DipDCResult result;
-  DipDCRampRecord ramp;
-  char statusWord[12];   // the status word shown last
+  RampRecord ramp;       // RAMP_DIP_DURATION or RAMP_NONE
+  // The timing of the loop: start of the timed part, ticks run and ticks waited for TRIG.
+  uint32_t t0, runTicks, pauseTicks;
+  int32_t started;       // the dip module has the test
+  int32_t beepDone;      // the beep of the current repetition is given
 };
+extern DipDCRunRecord DIPDC_RUN;
 
 // messages.cpp: the run record's messages and the pure parts of the run.
 // The dip module's 'V' message with the whole test description.
@@ -157,15 +156,14 @@ int DipDCRunInit(DipDCRunRecord* r, ControllerContext* ctx);
 int32_t DipDCStatusEndCode(char status, int hwSensor);
 // The supervision of the two inputs: 0 within their windows, else the end code.
 int32_t DipDCInputCheck(const DipDCRunRecord* r, int32_t input1, int32_t input2);
-// The running bar in percent of the test time; a zero divisor gives 0, or 100 once the time is over.
-int32_t DipDCRunBar(int32_t seconds, int32_t testTime);
 
 // run.cpp
 int DipDCRun(ControllerContext* ctx);
 int DipDCRunSendInterface(ControllerContext* ctx, DipDCRunRecord* r, int32_t seconds, int32_t endCode, int32_t state);
 int DipDCRunGetResults(DipDCRunRecord* r, ControllerContext* ctx);
 
-// protocol.cpp
+// protocol.cpp; the result heading of the run in progress (DIPDC_RUN), the other rows of a record. Each
+// writes nothing while protocols are off.
 int DipDCRunLogTopTab();
 int DipDCRunLogParameters(const DipDCRunRecord* r);
 int DipDCRunLogTopTab(const DipDCRunRecord* r);

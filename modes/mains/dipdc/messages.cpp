@@ -1,7 +1,7 @@
 // The DC voltage dip run's pure parts: the run record filled from the parameters, the settings and the
 // measured inputs, the readiness check, the dip duration ramp, the messages to the dip module and the PFS
-// outputs, the result block, the end codes of the dip module's status and of the input supervision, and the
-// running bar. Nothing here talks to a module: the run sends what these build.
+// outputs, the result block, and the end codes of the dip module's status and of the input supervision.
+// Nothing here talks to a module: the run sends what these build.
 #include "modes/mains/dipdc/dipdc.h"
 
 #include "bus/drivers/modules.h"
@@ -33,19 +33,19 @@ int DipDCRunRamp(DipDCRunRecord* r) {
   const Variable* start = DipDCGetVariant(DIPDC_RAMP_START, DIPDC_VARIANT_DURATION);
   const Variable* stop = DipDCGetVariant(DIPDC_RAMP_STOP, DIPDC_VARIANT_DURATION);
   if (DipDCPosition(DIPDC_RAMP_KIND) == DIPDC_RAMP_DURATION && start->intValue != stop->intValue) {
-    r->ramp = {DIPDC_RUN_RAMP_DURATION, start->intValue, stop->intValue,
+    r->ramp = {RAMP_DIP_DURATION, start->intValue, stop->intValue,
                DipDCGetVariant(DIPDC_RAMP_STEP, DIPDC_VARIANT_DURATION)->intValue, DipDCValue(DIPDC_RAMP_COUNT)};
     r->duration = start->intValue;
   } else {
-    r->ramp = {DIPDC_RUN_RAMP_NONE, 0, 0, 0, 0};
+    r->ramp = {RAMP_NONE, 0, 0, 0, 0};
   }
   return 1;
 }
 
 int DipDCRunRampIncrement(DipDCRunRecord* r, int32_t seconds) {
-  const DipDCRampRecord& ramp = r->ramp;
-  if (ramp.kind == DIPDC_RUN_RAMP_NONE) return 1;
-  if (ramp.kind != DIPDC_RUN_RAMP_DURATION) return 0;
+  const RampRecord& ramp = r->ramp;
+  if (ramp.kind == RAMP_NONE) return 1;
+  if (ramp.kind != RAMP_DIP_DURATION) return 0;
   const int32_t repetition = r->repetition > 0 ? r->repetition : 1;
   const int32_t count = ramp.count > 0 ? ramp.count : 1;
   const int32_t steps = (seconds / repetition) / count;
@@ -64,7 +64,7 @@ int DipDCRunRampIncrement(DipDCRunRecord* r, int32_t seconds) {
 int DipDCRunValues(const DipDCRunRecord* r, DipSendRecord* out) {
   *out = DipSendRecord{};
   out->command = 'V';
-  const bool ramp = r->ramp.kind == DIPDC_RUN_RAMP_DURATION;
+  const bool ramp = r->ramp.kind == RAMP_DIP_DURATION;
   const int32_t values[DIP_SEND_VALUES] = {
       3,  // DipModeCode: DC dips
       r->level, r->mode == DIPDC_PFS ? 2 : 1, r->testTime, r->duration, r->repetition, 1, 0, 0, 1, 0, 0,
@@ -74,7 +74,7 @@ int DipDCRunValues(const DipDCRunRecord* r, DipSendRecord* out) {
 }
 
 int32_t DipDCRunStartValue(const DipDCRunRecord* r) {
-  const int32_t duration = r->ramp.kind == DIPDC_RUN_RAMP_DURATION ? r->ramp.start : r->duration;
+  const int32_t duration = r->ramp.kind == RAMP_DIP_DURATION ? r->ramp.start : r->duration;
   const int32_t ticks = r->repetition * 100 - duration / 10;
   return ticks > 0 ? ticks : 0;
 }
@@ -111,10 +111,13 @@ int DipDCRunReadiness(const DipDCRunRecord* r) {
 }
 
 int DipDCRunInit(DipDCRunRecord* r, ControllerContext* ctx) {
+  // The run loop's part of the record is the loop's; the rest starts afresh.
+  const RunRecord run = r->run;
   *r = DipDCRunRecord{};
+  r->run = run;
   r->state = DIPDC_STATE_START;
-  r->endCode = END_COMPLETED;
-  r->firstFailure = END_COMPLETED;
+  r->run.endCode = END_COMPLETED;
+  r->run.failure = END_COMPLETED;
   r->trigger = DipDCPosition(DIPDC_TRIGGER);
   r->highZ = DipDCPosition(DIPDC_HIGH_Z);
   r->mode = DipDCPosition(DIPDC_MODE_ID);
@@ -160,9 +163,3 @@ int32_t DipDCInputCheck(const DipDCRunRecord* r, int32_t input1, int32_t input2)
   return 0;
 }
 
-int32_t DipDCRunBar(int32_t seconds, int32_t testTime) {
-  if (seconds < 300) return testTime > 0 ? seconds * 100 / testTime : (seconds > 0 ? 100 : 0);
-  const int32_t hundredth = testTime / 100;
-  if (hundredth > 0) return seconds / hundredth;
-  return seconds >= testTime ? 100 : 0;
-}

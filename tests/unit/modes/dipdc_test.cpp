@@ -589,7 +589,7 @@ TEST_F(DipDC, DurationRamp) {
   DipDCRunRecord r{};
   r.repetition = 3;
   DipDCRunRamp(&r);
-  ASSERT_EQ(r.ramp.kind, DIPDC_RUN_RAMP_DURATION);
+  ASSERT_EQ(r.ramp.kind, RAMP_DIP_DURATION);
   EXPECT_EQ(r.duration, 200);
   struct Step { int seconds; int duration; char arrow; };
   const Step steps[] = {{0, 200, '\xA6'}, {14, 200, '\xA6'}, {15, 400, '\xA6'}, {60, 1000, '\xA6'}, {75, 1000, ' '},
@@ -610,7 +610,7 @@ TEST_F(DipDC, DurationRamp) {
   EXPECT_EQ(r.duration, 500);
   Set(DIPDC_RAMP_STOP, "1000");
   DipDCRunRamp(&r);
-  EXPECT_EQ(r.ramp.kind, DIPDC_RUN_RAMP_NONE);
+  EXPECT_EQ(r.ramp.kind, RAMP_NONE);
   DipSendRecord m{};
   DipDCRunValues(&r, &m);
   EXPECT_EQ(m.values[14], 0);
@@ -635,7 +635,7 @@ TEST_F(DipDC, ModuleMessages) {
   DipDCRunValues(&r, &m);
   EXPECT_EQ(m.values[1] * 100 + m.values[2] * 10 + m.values[13], 0 + 20 + 2);
   struct Start { int repetition, duration, value; };
-  r.ramp.kind = DIPDC_RUN_RAMP_NONE;
+  r.ramp.kind = RAMP_NONE;
   for (const Start s : {Start{1, 200, 80}, Start{1, 1500, 0}, Start{1, 1000, 0}, Start{31, 29999, 101}}) {
     r.repetition = s.repetition;
     r.duration = s.duration;
@@ -681,11 +681,6 @@ TEST_F(DipDC, SupervisionAndResults) {
   EXPECT_EQ(DipDCRunCopyResult(&r, 0x6FE, 30), 1);
   EXPECT_EQ(r.result.seconds * 1000 + r.result.duration, 30 * 1000 + 400);
 
-  struct Bar { int seconds, testTime, percent; };
-  for (const Bar b : {Bar{30, 60, 50}, Bar{0, 0, 0}, Bar{5, 0, 100}, Bar{600, 1200, 50}, Bar{400, 50, 100},
-                      Bar{300, 99, 100}, Bar{10, 29999, 0}}) {
-    EXPECT_EQ(DipDCRunBar(b.seconds, b.testTime), b.percent) << b.seconds << " " << b.testTime;
-  }
 }
 
 }  // namespace
