@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -107,6 +108,41 @@ TEST_F(DipDCRun, WithSourcesStoppedFromThePcThenCompletedOnItsOwn) {
   EXPECT_EQ(BusSince(mark, "A0 SEND M[0A]0"), 1u);
   EXPECT_EQ(BusSince(mark, "ecm aaa#060000"), 1u);
   EXPECT_EQ(BusSince(mark, "ecm aaa#060040"), 1u);
+  EXPECT_EQ(unit.Violations(), "");
+  unit.Stop();
+}
+
+// The manual trigger: each "IT" makes one dip, taken only while the run waits for it; the duration ramp steps
+// after every dip.
+TEST_F(DipDCRun, ManualTriggerWithADurationRamp) {
+  Start();
+  SetUpWithSources("6");
+  Remote({"TRIG man", "RAK d", "RAST 200", "RASP 400", "RASE 200", "RACA 1"});
+  const size_t mark = unit.BusLog().size();
+  const std::string page = RunUntilKept([&] {
+    ASSERT_TRUE(DipsRunning()) << unit.ErrorLog();
+    EXPECT_NE(State().find("dips=0"), std::string::npos) << State();
+    ASSERT_TRUE(pc.Send("IT"));
+    ASSERT_TRUE(WaitFor([&] { return State().find("dips=1 ") != std::string::npos; }, seconds(10))) << State();
+    // Triggers during the dip's period are not taken; once it is over, the next one is.
+    ASSERT_TRUE(WaitFor([&] { return pc.Send("IT") && State().find("dips=1 ") == std::string::npos; }, seconds(10)))
+        << State();
+    ASSERT_TRUE(pc.Send("STOP"));
+  });
+  // Every dip the module made had its trigger; the second one ramped to the stop.
+  const std::string state = State();
+  const size_t at = state.find("dipdc stopped dips=");
+  ASSERT_NE(at, std::string::npos) << state;
+  const int dips = std::atoi(state.c_str() + at + 19);
+  EXPECT_GE(dips, 2) << state;
+  EXPECT_EQ(BusSince(mark, "30 SEND T"), static_cast<size_t>(dips));
+  EXPECT_NE(state.find("level=70 output=1 duration=400"), std::string::npos) << state;
+  // With the manual trigger the repetition is its minimum and the test time its maximum.
+  ExpectPiecesInOrder(page, {"Repetition : 1s", "Test Time : 29999s", "Trigger : man", "Ramp kind : Duration",
+                             "Ramp start : 200", "Ramp stop : 400", "Ramp step : 200", "Step DIPs: 1", "Test End :",
+                             "Test aborted", "</HTML>"});
+  EXPECT_EQ(BusSince(mark, "30 SEND V[0A]3[0A]70[0A]1[0A]29999[0A]200[0A]1[0A]1[0A]0[0A]0[0A]1[0A]0[0A]0[0A]2[0A]2"
+                           "[0A]2[0A]200[0A]400[0A]200[0A]1"), 2u) << unit.BusLog().substr(mark);
   EXPECT_EQ(unit.Violations(), "");
   unit.Stop();
 }

@@ -380,8 +380,8 @@ int DipDCRunSendInterface(ControllerContext* ctx, DipDCRunRecord* r, int32_t sec
   Format(text, sizeof text, "%5dms%c", r->duration, r->durationArrow);
   RunFieldText(ctx, F_DURATION, text);
   if (first) {
-    static constexpr int KEEP[] = {F_NOMINAL};
-    RunScreenFirstSend(ctx, KEEP, 1);
+    static constexpr int KEEP[] = {F_NOMINAL, F_DURATION, F_REPETITION};
+    RunScreenFirstSend(ctx, KEEP, 3);
     r->run.screenSent = 1;
     return 1;
   }

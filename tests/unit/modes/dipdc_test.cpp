@@ -489,6 +489,55 @@ TEST_F(DipDC, GoldenScreens) {
   ModeScreensMatchGolden(got.str(), NEB_SOURCE_DIR "/tests/unit/modes/dipdc_golden.txt", "DIP DC");
 }
 
+// The running screen in its states and the result screen of each end, in English and German.
+TEST_F(DipDC, RunningAndResultScreens) {
+  struct Case { const char* note; int state; int32_t endCode; int32_t seconds; const char* trigger; int remote; };
+  const Case cases[] = {
+      {"running", DIPDC_STATE_RUNNING, 4, 30, "auto", 0},
+      {"after an EUT failure", DIPDC_STATE_RUNNING, 0x6FE, 45, "auto", 0},
+      {"waiting for TRIG", DIPDC_STATE_WAIT_TRIG, 4, 12, "man", 0},
+      {"ending", DIPDC_STATE_END, 5, 60, "auto", 0},
+      {"in remote mode", DIPDC_STATE_RUNNING, 4, 30, "auto", 1},
+  };
+  for (int output : {SETTING_VS7_OUTPUT1, SETTING_VS7_OUTPUT2}) ASSERT_TRUE(VariableSetValue(G(output), "DC", 0, 0.0f));
+  std::ostringstream got;
+  got << "# DC-dip running and result screens; bytes outside 0x20..0x7E as {XX}\n";
+  for (int language : {LANGUAGE_ENGLISH, LANGUAGE_GERMAN}) {
+    InitLanguage(language);
+    for (const Case& c : cases) {
+      DipDCInitVars();
+      Set(DIPDC_TRIGGER, c.trigger);
+      Set(DIPDC_RAMP_KIND, "Duration");
+      Inputs(POWER_SOURCE_VS7, 100, 0, POWER_SOURCE_VS7, 70, 0);
+      DipDCRunRecord r{};
+      ASSERT_EQ(DipDCRunInit(&r, &ctx), 1) << c.note;
+      r.repetition = 3;
+      DipDCRunRampIncrement(&r, c.seconds);
+      ctx.flags = c.remote ? FLAG_REMOTE : 0;
+      ctx.screen.topMessage = 0;
+      DipDCRunSendInterface(&ctx, &r, 0, 4, DIPDC_STATE_RUNNING);  // the first call builds the menu
+      DipDCRunSendInterface(&ctx, &r, c.seconds, c.endCode, c.state);
+      got << "running " << c.note << " language " << language << "\n" << ModeScreenText(ctx);
+    }
+    for (int32_t end : {4, 5, 0x1B, 0x6FE, 0x16FF, 0x0C}) {
+      DipDCInitVars();
+      DipDCRunRecord r{};
+      DipDCRunInit(&r, &ctx);
+      ctx.flags = 0;
+      DipDCRunCopyResult(&r, end, 17);
+      DipDCRunGetResults(&r, &ctx);
+      EXPECT_EQ(ctx.menu, DIPDC_MENU_RESULT);
+      got << "result " << std::hex << end << std::dec << " language " << language << "\n" << ModeScreenText(ctx);
+    }
+  }
+  ModeScreensMatchGolden(got.str(), NEB_SOURCE_DIR "/tests/unit/modes/dipdc_run_golden.txt", "DIP DC");
+  const std::string text = got.str();
+  for (const char* quoted : {"o.k.     ", "FAILED   ", "man TRIG ", "ABORTED  ", "->press TRIG ", "-End Process-",
+                             "      Last pulse", "  Values when ABORTED", " Values when EMERGENCY",
+                             "  Values when FAILED", "Values when MALFUNCTION", "  200ms{A6}", "  600ms{A6}", " 1000ms{A6}"})
+    EXPECT_NE(text.find(quoted), std::string::npos) << quoted;
+}
+
 TEST_F(DipDC, KeysEditsAndLiveRefresh) {
   struct Case { int menu; int page; int key; int menuAfter; int result; int runs; };
   const Case cases[] = {
