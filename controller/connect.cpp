@@ -16,6 +16,7 @@
 #include "general/network.h"
 #include "general/report.h"
 #include "general/rules.h"
+#include "general/service_menus.h"
 #include "panel/interface.h"
 #include "panel/menu.h"
 #include "panel/power.h"
@@ -57,6 +58,11 @@ void ControllerConnectLayers() {
   GENERAL_CALLS.deleteProtocols = DeleteProtocols;
   GENERAL_CALLS.moveProtocolsToUsb = MoveProtocolsToUsb;
   GENERAL_CALLS.testFctsProcess = TestFctsProcess;
+  GENERAL_CALLS.debugProcess = [](ControllerContext* ctx) {
+    DebugProcess(ctx);
+    return 1;
+  };
+  GENERAL_CALLS.copyProgram = CopyNEBM7200;
   GENERAL_CALLS.rename = RenameListFile;
 
   POWER_CALLS.showError = PowerShowError;

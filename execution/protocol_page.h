@@ -65,9 +65,6 @@ void RunLogTableBegin();
 void RunLogLine(char style, const char* text, const char* color = nullptr);
 void RunLogColumnBegin(int width);
 void RunLogColumnEnd();
-// The end of a mode's set-up section: the mode's picture "ext/www/logos/<fileWord>.jpg" (addressed from the
-// protocol folder) in a right-aligned column of 20 %, the row and the set-up table closed, a thin rule.
-void RunLogSetupPicture(const char* fileWord);
 // One row of cells.
 void RunLogRow(const RunLogCell* cells, int count);
 template <size_t N>
@@ -79,12 +76,22 @@ void RunLogRow(const RunLogCell (&cells)[N]) {
 int RunLogResultHeading(const char* testTime, const RunLogCell* titles, int count);
 // The heading of the current coupling path in blue, after a line break; opens the table of its rows.
 int RunLogPathHeading(const char* text);
-// Opens the table of the rows of a run without coupling paths (after the result heading); its end row
-// closes it.
+// Opens the table of the rows of a mode without coupling paths.
 int RunLogRowsBegin();
+// The test set-up section of a mode: one row of three cells: "Test setup :" and the mode's setting lines
+// (50 %), the mode's name in bold and more setting lines (30 %), the mode's picture (20 %, a file of
+// ext/www/logos/); then a rule. Lines end at the first null.
+struct RunLogSetupText {
+  const char* left[8];
+  const char* name;
+  const char* middle[8];
+  const char* picture;  // "eft.jpg"
+};
+int RunLogSetup(const RunLogSetupText& text);
 // The end row: "Test End :", the elapsed seconds, "Result :" and the end's text in its colour (by the low
 // byte of the RunEndCode), in the given cell widths (at least four; the rest stay empty); closes the path's
 // table.
+// labelColor: the colour of "Test End :" (null: black).
 int RunLogEndRow(int32_t elapsed, int32_t endCode, const int* widths, int count, const char* labelColor = "blue");
 // Leaves a whole page on disk after a block; 1.
 int RunLogFlush();

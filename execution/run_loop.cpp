@@ -104,6 +104,7 @@ void EutFailed(ControllerContext*, const RunMode* mode, RunRecord* run, int32_t 
 
 void Key(ControllerContext* ctx, const RunMode* mode, RunRecord* run, int key) {
   if (key == 0) return;
+  if (key < 32 && (mode->ignoredKeys & (1u << key))) return;
   if (key != KEY_TRIG) run->trig = 0;
   switch (key) {
     case KEY_F4:
@@ -341,6 +342,10 @@ int RunLoop(ControllerContext* ctx, const RunMode* mode, RunRecord* run) {
       first = false;
       run->lastFullCycle = now;
       FullCycle(ctx, mode, run);
+      // A full cycle that took longer than its period leaves no pass between cycles: the remote line is
+      // polled once more now, so that a query waits for one cycle at most.
+      if (static_cast<int32_t>(PlatformTicks() - now) >= static_cast<int32_t>(FULL_CYCLE_TICKS) && run->running)
+        RemotePoll(ctx, mode, run);
     } else {
       RemotePoll(ctx, mode, run);
     }

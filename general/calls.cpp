@@ -24,6 +24,7 @@ int NoEntry(int, int, char* name, size_t size) {
 GeneralCalls GENERAL_CALLS = {
     .testFctsProcess = NoSelfTest,
     .debugProcess = NoAction,
+    .copyProgram = NoAction,
     .runLogList = NoList,
     .deleteProtocols = NoAction,
     .moveProtocolsToUsb = NoAction,

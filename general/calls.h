@@ -1,6 +1,7 @@
 // The operations of the layers above the general settings (execution/: protocols, setups, sequences,
-// the self test) that the general menus and rules call. The controller fills GENERAL_CALLS at start-up
-// (ControllerConnectLayers); until then each entry is a stand-in that does nothing and reports failure.
+// the self test; controller/: the self-update) that the general menus and rules call. The controller
+// fills GENERAL_CALLS at start-up (ControllerConnectLayers); until then each entry is a stand-in that does
+// nothing and reports failure.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,8 @@ enum GeneralFileList { SETUP_LIST = 0, SEQUENCE_LIST = 1 };
 struct GeneralCalls {
   int (*testFctsProcess)(ControllerContext* ctx, int kind);    // the self-test mode: 0 standard, 1 extended
   int (*debugProcess)(ControllerContext* ctx);                 // the debug screen of the service access
+  // The controller's self-update from the server or the USB stick; it returns only when the update failed.
+  int (*copyProgram)(ControllerContext* ctx);
   int (*runLogList)(ControllerContext* ctx, int newProtocol);  // the protocol list page, old ones deleted
   int (*deleteProtocols)(ControllerContext* ctx);              // every protocol, then the list
   int (*moveProtocolsToUsb)(ControllerContext* ctx);           // the protocols onto the USB stick

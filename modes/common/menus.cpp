@@ -6,7 +6,7 @@
 #include "panel/interface.h"
 #include "panel/menu.h"
 
-const ModeSoftKeyPages MODE_SOFT_KEY_PAGES = {{
+const std::array<std::array<int, 6>, 5> MODE_SOFT_KEY_PAGES = {{
     {6, 9, 8, 10, 11, 12},    // Setup, Test, Main1, Ramp, Menu, More
     {13, 14, 15, 0, 11, 12},  // Power, PwrOn, EUT
     {16, 17, 18, 19, 11, 12}, // Prot., Rem, Util, Reset
@@ -76,8 +76,7 @@ int ModeScreen(ControllerContext* ctx, const ModeMenus* menus) {
   const int part = ctx->screen.part;
   if (part & SCREEN_KEYS) {
     const int page = ctx->screen.page >= 1 && ctx->screen.page <= 5 ? ctx->screen.page : 5;
-    const ModeSoftKeyPages& pages = menus->pages != nullptr ? *menus->pages : MODE_SOFT_KEY_PAGES;
-    DrawKeys(ctx, pages[page - 1]);
+    DrawKeys(ctx, (menus->pages != nullptr ? *menus->pages : MODE_SOFT_KEY_PAGES)[page - 1]);
   }
   const ModeMenu* m = ModeMenuOf(menus, ctx->menu);
   if (m == nullptr) return 2;
@@ -100,7 +99,7 @@ int ModeMenuKey(ControllerContext* ctx, const ModeMenus* menus, int key) {
       return 1;
     case MODE_MENU_NOT_READY:
       if (key == KEY_F1) {
-        ctx->menu = menus->firstMenu;
+        ctx->menu = m->previous != MENU_NONE ? m->previous : menus->firstMenu;
         return 1;
       }
       if (key == KEY_F6 || key == KEY_RUN) return MENU_CALLS.run(ctx);

@@ -388,6 +388,18 @@ bool UnitRoot::SimCommand(const std::string& line) {
   return write(f.fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
 }
 
+bool UnitRoot::PressSoftKey(const std::string& key, milliseconds timeout) {
+  if (key.size() != 2 || key[0] != 'F') return false;
+  const std::string reply = std::string("< 40 FRAME ") + key[1] + " ";
+  auto reported = [&] {
+    int n = 0;
+    for (const auto& l : ReadLines(At("sim/bus.log"))) n += l.find(reply) != std::string::npos ? 1 : 0;
+    return n;
+  };
+  const int before = reported();
+  return SimCommand("key " + key) && WaitFor([&] { return reported() > before; }, timeout);
+}
+
 bool UnitRoot::ControllerRunning() const {
   const std::string program = Home() + "/nebm7200";
   std::error_code ec;
@@ -453,6 +465,20 @@ std::string BrowserDom(const std::string& profile, int port, const std::string& 
   unlink(o.outPath.c_str());
   EXPECT_EQ(RunChild(o, milliseconds(90000)), 0) << ReadFile(o.outPath);
   return ReadFile(o.outPath);
+}
+
+std::string PanelEscaped(const std::string& line) {
+  std::string out;
+  for (unsigned char c : line) {
+    if (c >= 0x20 && c <= 0x7E && c != '{') {
+      out += static_cast<char>(c);
+    } else {
+      char buf[8];
+      snprintf(buf, sizeof buf, "{%02X}", c);
+      out += buf;
+    }
+  }
+  return out;
 }
 
 bool SaveGermanAsLanguage(const UnitRoot& unit) {

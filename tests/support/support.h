@@ -49,6 +49,8 @@ bool FileExists(const std::string& path);
 class UnitRoot;
 // Lays the settings folder of a unit whose display language was changed to German (before the start).
 bool SaveGermanAsLanguage(const UnitRoot& unit);
+// A display line for golden files: bytes outside 0x20 to 0x7E (and '{') as {XX}.
+std::string PanelEscaped(const std::string& line);
 
 // Menu 1, the main menu, is shown when line 1 of the display is its title: the unit's name, the package
 // version and "  S/N:" with the serial number at column 30 (the same in every language).
@@ -140,6 +142,9 @@ class UnitRoot {
   nebsim::Sim* Sim() const { return simLib_.get(); }
   // Writes one command line to the simulator's control FIFO (sim/control).
   bool SimCommand(const std::string& line);
+  // Presses soft key F1..F6 on the panel and waits until the panel's status reply has reported it to the
+  // controller, so that the next key meets the screen this one led to. False when it was not reported.
+  bool PressSoftKey(const std::string& key, milliseconds timeout = milliseconds(10000));
 
   // Starts nebm7200 from the root's yaffs/home with NEB_UNIT_ROOT and NEB_HTTP_PORT, in its own process
   // group, and waits for the started process to end (the daemon's parent exits at once). Returns its

@@ -51,26 +51,13 @@ const std::vector<Step> WALK = {
     {"1b", {"F1"}, nullptr, "-EFT (Burst)", false},
 };
 
-std::string Escaped(const std::string& line) {
-  std::string out;
-  for (unsigned char c : line) {
-    if (c >= 0x20 && c <= 0x7E && c != '{') {
-      out += static_cast<char>(c);
-    } else {
-      char buf[8];
-      snprintf(buf, sizeof buf, "{%02X}", c);
-      out += buf;
-    }
-  }
-  return out;
-}
 
 // The eight display lines, the top text masked where the screen has one.
 std::vector<std::string> Screen(const UnitRoot& unit, bool topText) {
   std::vector<std::string> lines = ReadLines(unit.At("sim/panel.txt"));
   lines.resize(8);
   if (topText && lines[0].size() == 40) lines[0].replace(22, 18, std::string(18, '~'));
-  for (auto& l : lines) l = Escaped(l);
+  for (auto& l : lines) l = PanelEscaped(l);
   return lines;
 }
 
@@ -95,20 +82,8 @@ bool Shows(const UnitRoot& unit, const Step& step) {
   return false;
 }
 
-// Presses each soft key and waits until the panel's status reply has reported it to the controller, so
-// the next key meets the screen this one led to.
 void Press(UnitRoot& unit, const std::vector<const char*>& keys) {
-  for (const char* key : keys) {
-    const std::string reply = std::string("< 40 FRAME ") + (key + 1) + " ";
-    auto reported = [&] {
-      int n = 0;
-      for (const auto& l : ReadLines(unit.At("sim/bus.log"))) n += l.find(reply) != std::string::npos ? 1 : 0;
-      return n;
-    };
-    const int before = reported();
-    ASSERT_TRUE(unit.SimCommand(std::string("key ") + key));
-    ASSERT_TRUE(WaitFor([&] { return reported() > before; }, seconds(10))) << key;
-  }
+  for (const char* key : keys) ASSERT_TRUE(unit.PressSoftKey(key)) << key;
 }
 
 // Walks the menus in the unit's language; collects each screen under "<language> <step>".

@@ -24,7 +24,7 @@ constexpr int32_t NONE = MENU_NONE;
 constexpr std::array<int, 6> PAGES = {0, 0, 0, 0, 0, 0};
 constexpr std::array<int, 6> NOT_READY_KEYS = {8, 0, 0, 0, 0, 33};  // Main1, Run
 
-constexpr ModeSoftKeyPages DIPDC_PAGES = {{
+constexpr std::array<std::array<int, 6>, 5> DIPDC_PAGES = {{
     {6, 9, 8, 10, 11, 0},    // Setup, Test, Main1, Ramp, Menu
     {13, 14, 15, 0, 11, 0},  // Power, PwrOn, EUT
     {16, 17, 18, 19, 11, 0}, // Prot., Rem, Util, Reset

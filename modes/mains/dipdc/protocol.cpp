@@ -38,32 +38,20 @@ int ValuesRow(const DipDCRunRecord* r, const char* label, int32_t seconds) {
 
 int DipDCRunLogParameters(const DipDCRunRecord* r) {
   if (!RunLogIsOn()) return 0;
-  char text[64];
-  RunLogTableBegin();
-  HtmlTabBeginLine();
-  RunLogColumnBegin(50);
-  RunLogLine('U', "Test setup :");
-  HtmlSimpleTxt("<BR>");
-  RunLogLine(0, ModeLine(r->mode));
-  Format(text, sizeof text, "Nominal : %dV", r->utest);
-  RunLogLine(0, text);
-  Format(text, sizeof text, "Level : %d%%", r->level);
-  RunLogLine(0, text);
-  RunLogLine(0, r->highZ == DIPDC_ON ? "High-Z at 0%: On" : "High-Z at 0%: Off");
-  RunLogColumnEnd();
-  RunLogColumnBegin(30);
+  char nominal[32], level[32], duration[32], repetition[32], testTime[32];
+  Format(nominal, sizeof nominal, "Nominal : %dV", r->utest);
+  Format(level, sizeof level, "Level : %d%%", r->level);
+  Format(duration, sizeof duration, "Duration : %dms", r->duration);
+  Format(repetition, sizeof repetition, "Repetition : %ds", r->repetition);
+  Format(testTime, sizeof testTime, "Test Time : %ds", r->testTime);
   const char* name = GenStringGet(6, 16);
-  RunLogLine('B', name != nullptr && name[0] != '\0' ? name + 1 : "");
-  HtmlSimpleTxt("<BR>");
-  Format(text, sizeof text, "Duration : %dms", r->duration);
-  RunLogLine(0, text);
-  Format(text, sizeof text, "Repetition : %ds", r->repetition);
-  RunLogLine(0, text);
-  Format(text, sizeof text, "Test Time : %ds", r->testTime);
-  RunLogLine(0, text);
-  RunLogLine(0, r->trigger == DIPDC_TRIGGER_MAN ? "Trigger : man" : "Trigger : auto");
-  RunLogColumnEnd();
-  RunLogSetupPicture(DIPDC_MODE.fileWord);
+  const RunLogSetupText text = {
+      .left = {ModeLine(r->mode), nominal, level, r->highZ == DIPDC_ON ? "High-Z at 0%: On" : "High-Z at 0%: Off"},
+      .name = name != nullptr && name[0] != '\0' ? name + 1 : "",
+      .middle = {duration, repetition, testTime, r->trigger == DIPDC_TRIGGER_MAN ? "Trigger : man" : "Trigger : auto"},
+      .picture = "dipdc.jpg",
+  };
+  RunLogSetup(text);
   RunLogParametersRamp(&r->ramp);
   RunLogParametersPower();
   HtmlLine(100, 5);

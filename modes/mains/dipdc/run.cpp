@@ -331,6 +331,7 @@ const RunMode DIPDC_RUN_MODE = {
     .end = End,
     .selfTestStep = nullptr,
     .results = GetResults,
+    .ignoredKeys = 1u << KEY_F6,  // no hold in this mode
 };
 
 }  // namespace
