@@ -125,12 +125,10 @@ void Key(ControllerContext* ctx, const RunMode* mode, RunRecord* run, int key) {
       break;
     case KEY_PWR1:
     case KEY_PWR2:
-      if (mode->powerKeysEnd) {
-        EndRun(run, RUN_END_ABORTED);
+      if (mode->powerKeysAbort) {
         WriteResultOnce(mode, run);
-        break;
-      }
-      if (PowerSet(nullptr, key == KEY_PWR1 ? POWER_TOGGLE1 : POWER_TOGGLE2) != 1)
+        EndRun(run, RUN_END_ABORTED);
+      } else if (PowerSet(nullptr, key == KEY_PWR1 ? POWER_TOGGLE1 : POWER_TOGGLE2) != 1)
         ctx->screen.topMessage = TOP_POWER_INPUT_FAULT;
       break;
     case KEY_SHUTDOWN:

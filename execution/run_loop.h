@@ -42,11 +42,6 @@ struct RunMode {
   int32_t resultMenu;   // result screen after an emergency stop or a failed or aborted end
   int32_t firstMenu;    // the mode's first menu
   int32_t stRule;       // "ST": 0 "R" in state 4 only, else from state 2 on
-  uint32_t cycleTicks = 0;  // ticks between full cycles; 0: every 20
-  int32_t powerKeysEnd = 0;  // PWR1 and PWR2 abort the run instead of switching EUT power
-  // The mode reads the dip module's status and judges its temperature codes itself (moduleStatus): the
-  // full cycle asks nothing of the dip module.
-  int32_t ownDipStatus = 0;
   // Set-up: copies the parameters into the record and checks them; 0 refuses the run (the hook set the
   // not-ready menu) before any protocol or module message.
   int (*init)(ControllerContext* ctx, RunRecord* run);
@@ -82,7 +77,14 @@ struct RunMode {
   // Fills the result screen (built from its field list) from the run's result block.
   int (*results)(ControllerContext* ctx, RunRecord* run);
   // Keys the run does not take (bit 1 << KeyCode for the codes below 32), before the loop's own handling.
-  uint32_t ignoredKeys;
+  uint32_t ignoredKeys = 0;
+  // The PWR1 and PWR2 keys abort the run (RUN_END_ABORTED) instead of toggling the inputs: the dip
+  // module switches EUT power while the run goes on.
+  int powerKeysAbort = 0;
+  // The mode reads the dip module's status itself (moduleStatus), every status character its own way:
+  // the loop's temperature check of the dip module is left out.
+  int ownDipStatus = 0;
+  uint32_t cycleTicks = 0;  // ticks between full cycles; 0: every 20
 };
 
 // Runs one test through the loop; run is the mode's record (zeroed here). The result is the run

@@ -46,7 +46,7 @@ struct ModeMenus {
   const char* (*help)(int id);             // the text of a help-line id
   void (*body)(ControllerContext* ctx);    // draws the menu's own body lines; may be null
   // The mode's own soft-key pages (a mode without a ramp page or a second parameter page); null: the shared.
-  const std::array<std::array<int, 6>, 5>* pages;
+  const std::array<std::array<int, 6>, 5>* pages = nullptr;
 };
 
 // The shared soft-key pages of the test menus: label ids for F1 to F6 on pages 1 to 5.
@@ -72,3 +72,5 @@ int ModeScreen(ControllerContext* ctx, const ModeMenus* menus);
 int ModeMenuKey(ControllerContext* ctx, const ModeMenus* menus, int key);
 // Writes text into a body line (1 to 8), cut to the line.
 void ModeScreenLine(ControllerContext* ctx, int line, const char* text);
+// The rule under the title of a result screen: columns 11 to 33 of the line in the rule character.
+void ModeScreenResultRule(ControllerContext* ctx, int line);

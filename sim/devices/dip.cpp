@@ -1,9 +1,7 @@
 // The dip module: its state, status and power-switch characters, the dip message letters it takes, its
 // hardware word (CALIB "1"), and the calibration written back to it after a firmware change.
 #include "sim/devices.h"
-#include "sim/devices/dipdc.h"
-
-#include <cstdlib>
+#include "sim/devices/dip_run.h"
 
 namespace nebsim {
 namespace {
@@ -18,7 +16,6 @@ class Dip final : public Device {
 
   Reply Answer(const Request& req, int cmd, Exchange& x) override {
     const std::string& p = req.payload;
-    nowMs_ = x.nowMs;
     if (cmd == CMD_SEND && !p.empty() && (p[0] == 'P' || p[0] == 'E')) {
       lastSend[p[0]] = p;  // calibration written back after a firmware change
       return AckReply();
@@ -27,10 +24,12 @@ class Dip final : public Device {
       if (!stat.empty()) return FrameReply(Scripted(stat));
       return FrameReply(std::string() + state_ + " " + status_ + " " + power_);
     }
-    if (cmd == CMD_RECEI && dc_.SwitchState(nowMs_) > 0)
-      return FrameReply("0 0 0 0 0 " + std::to_string(dc_.SwitchState(nowMs_)));
+    // While a PFS test runs, the sixth value is the power-fail switch's state.
+    if (cmd == CMD_RECEI && run_.SwitchState(x.nowMs) > 0)
+      return FrameReply("0 0 0 0 0 " + std::to_string(run_.SwitchState(x.nowMs)));
     if (cmd == CMD_RECEI) return FrameReply(Scripted(recei));
     std::string why;
+    now_ = x.nowMs;
     if (!Send(p, why)) x.Violation(why);
     if (!p.empty()) lastSend[p[0]] = p;
     return AckReply();
@@ -45,7 +44,7 @@ class Dip final : public Device {
   int SwitchedInput() const override { return power_ >= '0' && power_ <= '2' ? power_ - '0' : -1; }
 
   std::string Describe() const override {
-    return std::string("dip power=") + power_ + " pfs=" + pfs_ + "\n" + dc_.Describe(nowMs_);
+    return std::string("dip power=") + power_ + " pfs=" + pfs_ + "\n" + run_.Describe(now_);
   }
 
   int Set(const std::string& f, std::string_view value, std::string& why) override {
@@ -62,7 +61,7 @@ class Dip final : public Device {
     const std::string& l = f[0];
     if (l == "0" || l == "T" || l == "1" || l == "t" || l == "V") {
       if (!SendFits(RUN_SENDS, p, "dip", why)) return 0;
-      return DcTest(f, why);
+      return l == "t" ? 1 : run_.Take(f, now_, why);
     }
     if (l == "W" && f.size() == 2 && IsOneOf(f[1], "012NX")) {
       power_ = f[1][0];
@@ -76,22 +75,11 @@ class Dip final : public Device {
     return 0;
   }
 
-  // The DC-dip test takes a "V" of the DC code and the start, trigger and stop after it.
-  int DcTest(const std::vector<std::string>& f, std::string& why) {
-    if (f[0] == "V" && f[1] != "3") dc_ = DcDipTest{};
-    if (f[0] == "V" && f[1] == "3") return dc_.Take(f, why);
-    if (!dc_.Taken()) return 1;
-    if (f[0] == "1") return dc_.Start(std::strtol(f[1].c_str(), nullptr, 10), nowMs_, why);
-    if (f[0] == "T") return dc_.Trigger(nowMs_, why);
-    if (f[0] == "0") dc_.Stop(nowMs_);
-    return 1;
-  }
-
-  DcDipTest dc_;
-  uint64_t nowMs_ = 0;
   char state_ = '0', status_ = '0', power_ = 'N';
   int hw_ = 1;
   char pfs_ = '0';
+  DipRunModel run_;
+  uint64_t now_ = 0;  // of the last SEND
 };
 
 }  // namespace

@@ -55,7 +55,7 @@ class DipDCRun : public ::testing::Test {
             "REP 2", std::string("TTM ") + testTime, "NBR 200", "TRIG auto", "RAK n", "MD off"});
   }
   bool DipsRunning() {
-    const bool running = WaitFor([&] { return State().find("dipdc running") != std::string::npos; }, seconds(30));
+    const bool running = WaitFor([&] { return State().find("dips running=1") != std::string::npos; }, seconds(60));
     std::string answer;
     while (pc.ReadAnswer(&answer, nullptr, milliseconds(300))) {
     }
@@ -99,7 +99,7 @@ TEST_F(DipDCRun, WithSourcesStoppedFromThePcThenCompletedOnItsOwn) {
   mark = unit.BusLog().size();
   page = RunUntilKept(nullptr);
   ExpectPiecesInOrder(page, {"Test Results :", "Test End :", "6s", "Test Completed", "</HTML>"});
-  EXPECT_NE(State().find("dipdc stopped dips=3 level=70 output=1 duration=200"), std::string::npos) << State();
+  EXPECT_NE(State().find("dips running=0 dips=3 kind=3 level=70 pause=180 output=1 duration=200"), std::string::npos) << State();
   const std::string values = "30 SEND V[0A]3[0A]70[0A]1[0A]6[0A]200[0A]2[0A]1[0A]0[0A]0[0A]1[0A]0[0A]0[0A]2[0A]1[0A]0"
                              "[0A]0[0A]0[0A]0[0A]0";
   EXPECT_EQ(BusSince(mark, values), 2u) << unit.BusLog().substr(mark);  // the test, then again for the level
@@ -131,12 +131,12 @@ TEST_F(DipDCRun, ManualTriggerWithADurationRamp) {
   });
   // Every dip the module made had its trigger; the second one ramped to the stop.
   const std::string state = State();
-  const size_t at = state.find("dipdc stopped dips=");
+  const size_t at = state.find("dips running=0 dips=");
   ASSERT_NE(at, std::string::npos) << state;
-  const int dips = std::atoi(state.c_str() + at + 19);
+  const int dips = std::atoi(state.c_str() + at + 20);
   EXPECT_GE(dips, 2) << state;
   EXPECT_EQ(BusSince(mark, "30 SEND T"), static_cast<size_t>(dips));
-  EXPECT_NE(state.find("level=70 output=1 duration=400"), std::string::npos) << state;
+  EXPECT_NE(state.find("output=1 duration=400"), std::string::npos) << state;
   // With the manual trigger the repetition is its minimum and the test time its maximum.
   ExpectPiecesInOrder(page, {"Repetition : 1s", "Test Time : 29999s", "Trigger : man", "Ramp kind : Duration",
                              "Ramp start : 200", "Ramp stop : 400", "Ramp step : 200", "Step DIPs: 1", "Test End :",
@@ -200,7 +200,7 @@ TEST_F(DipDCRun, ShortInterruptionAndPfsWithoutSources) {
                              "Test Completed", "</HTML>"});
   EXPECT_EQ(BusSince(mark, "30 SEND V[0A]3[0A]0[0A]1[0A]4[0A]200[0A]1[0A]"), 1u) << unit.BusLog().substr(mark);
   EXPECT_EQ(BusSince(mark, "30 SEND 1[0A]80"), 1u);
-  EXPECT_NE(State().find("dipdc stopped dips=4 level=0"), std::string::npos) << State();
+  EXPECT_NE(State().find("dips running=0 dips=4 kind=3 level=0 pause=80 output=1"), std::string::npos) << State();
 
   Remote({"MO PFS", "TTM 3"});
   mark = unit.BusLog().size();

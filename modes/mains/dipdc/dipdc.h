@@ -11,9 +11,9 @@
 #include "core/variable.h"
 #include "execution/protocol_page.h"
 #include "execution/run_loop.h"
+#include "modes/mains/common/run_screens.h"
 
 struct RemoteRequest;
-struct DipSendRecord;
 
 extern const TestModeOperations DIPDC_MODE;
 
@@ -99,12 +99,6 @@ int DipDCRemote(RemoteRequest* request);
 // with the run loop's record: the elapsed seconds, the end code, the first EUT failure (its failure code) and
 // the shut-down flag are there.
 enum DipDCRunState { DIPDC_STATE_START = 1, DIPDC_STATE_RUNNING = 3, DIPDC_STATE_WAIT_TRIG = 4, DIPDC_STATE_END = 6 };
-struct DipDCResult {
-  int32_t endCode;
-  int32_t level;
-  int32_t seconds;
-  int32_t duration;
-};
 struct DipDCRunRecord {
   RunRecord run;
   // The mode's own state (the run loop's stays at 1 all through, so that "ST" answers "B").
@@ -123,7 +117,7 @@ struct DipDCRunRecord {
   int32_t failAction;    // position of the general fail action
   uint8_t beepFail;
   uint8_t beepTrigger;
-  DipDCResult result;
+  MainsResult result;    // end code, level, seconds, duration (begin and end unused)
   RampRecord ramp;       // RAMP_DIP_DURATION or RAMP_NONE
   // The timing of the loop: start of the timed part, ticks run and ticks waited for TRIG.
   uint32_t t0, runTicks, pauseTicks;
@@ -133,10 +127,10 @@ struct DipDCRunRecord {
 extern DipDCRunRecord DIPDC_RUN;
 
 // messages.cpp: the run record's messages and the pure parts of the run.
-// The dip module's 'V' message with the whole test description.
-int DipDCRunValues(const DipDCRunRecord* r, DipSendRecord* out);
-// The '1' start message's value: ticks until the first dip.
-int32_t DipDCRunStartValue(const DipDCRunRecord* r);
+// The 19 values of the dip module's 'V' message with the whole test description.
+int DipDCRunValues(const DipDCRunRecord* r, int32_t (&values)[19]);
+// The ticks of one dip that the '1' start message takes off the repetition: the duration, or the ramp's start.
+int32_t DipDCRunDipTicks(const DipDCRunRecord* r);
 // The PFS output word of the dip module's power-fail switch state (its sixth RECEI value), during the
 // run and at its end.
 int DipDCPfsOutput(int32_t switchState, int atEnd);
@@ -151,9 +145,6 @@ int DipDCRunReadiness(const DipDCRunRecord* r);
 // Fills the record from the parameters, the general settings and the measured inputs; sets the running
 // menu; 1 ready, or the not-ready menu.
 int DipDCRunInit(DipDCRunRecord* r, ControllerContext* ctx);
-// The end code of a dip-module status character (0 when it ends nothing); hwSensor: the temperature sensor
-// is fitted, so that its two codes count.
-int32_t DipDCStatusEndCode(char status, int hwSensor);
 // The supervision of the two inputs: 0 within their windows, else the end code.
 int32_t DipDCInputCheck(const DipDCRunRecord* r, int32_t input1, int32_t input2);
 

@@ -10,6 +10,7 @@
 #include "bus/drivers/power.h"
 #include "core/format.h"
 #include "modes/common/menus.h"
+#include "modes/mains/common/run_screens.h"
 #include "panel/interface.h"
 
 namespace {
@@ -74,14 +75,11 @@ void AddText(ControllerContext* ctx, const char* label, int nameColumn, int name
   ModeFieldAddText(ctx, {0, label, nameColumn, nameLine, column, line, 0, 0, FIELD_TEXT}, text);
 }
 
-// "%3dV %3dHz" of an input's measurement, "--Hz" when it has no frequency.
 void InputText(int input, char* text, size_t size) {
-  const int32_t voltage = input == 1 ? POWER.input1Voltage : POWER.input2Voltage;
-  const int32_t frequency = input == 1 ? POWER.input1Frequency : POWER.input2Frequency;
-  if (frequency == 9999)
-    Format(text, size, "%3dV  --Hz", voltage);
+  if (input == 1)
+    MainsVoltageText(text, size, POWER.input1Voltage, POWER.input1Frequency);
   else
-    Format(text, size, "%3dV %3dHz", voltage, frequency);
+    MainsVoltageText(text, size, POWER.input2Voltage, POWER.input2Frequency);
 }
 
 void AddMain(ControllerContext* ctx) {

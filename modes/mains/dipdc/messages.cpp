@@ -1,17 +1,17 @@
 // The DC voltage dip run's pure parts: the run record filled from the parameters, the settings and the
 // measured inputs, the readiness check, the dip duration ramp, the messages to the dip module and the PFS
-// outputs, the result block, and the end codes of the dip module's status and of the input supervision.
+// outputs, the result block, and the end code of the input supervision.
 // Nothing here talks to a module: the run sends what these build.
 #include "modes/mains/dipdc/dipdc.h"
 
 #include "bus/drivers/modules.h"
 #include "bus/drivers/power.h"
 #include "core/general.h"
+#include "modes/mains/common/dip_module.h"
 
 namespace {
 
 constexpr int32_t END_COMPLETED = 4;
-constexpr int32_t END_EUT_FAILED_LOW = 0xFE;
 constexpr int VS7_OUTPUT_DC = 5;      // position of "DC" in the VS7 output lists
 constexpr int32_t NO_SOURCE_MAX_V = 19;  // an input without a source counts as dead up to this voltage
 constexpr char ARROW_UP = static_cast<char>(0xA6);
@@ -61,22 +61,17 @@ int DipDCRunRampIncrement(DipDCRunRecord* r, int32_t seconds) {
   return 1;
 }
 
-int DipDCRunValues(const DipDCRunRecord* r, DipSendRecord* out) {
-  *out = DipSendRecord{};
-  out->command = 'V';
+int DipDCRunValues(const DipDCRunRecord* r, int32_t (&values)[DIP_SEND_VALUES]) {
   const bool ramp = r->ramp.kind == RAMP_DIP_DURATION;
-  const int32_t values[DIP_SEND_VALUES] = {
-      3,  // DipModeCode: DC dips
-      r->level, r->mode == DIPDC_PFS ? 2 : 1, r->testTime, r->duration, r->repetition, 1, 0, 0, 1, 0, 0,
+  const int32_t v[DIP_SEND_VALUES] = {
+      DIP_CODE_DC, r->level, r->mode == DIPDC_PFS ? 2 : 1, r->testTime, r->duration, r->repetition, 1, 0, 0, 1, 0, 0,
       r->highZ, r->trigger, ramp ? 2 : 0, r->ramp.start, r->ramp.stop, r->ramp.step, r->ramp.count};
-  for (int i = 0; i < DIP_SEND_VALUES; ++i) out->values[i] = values[i];
+  for (int i = 0; i < DIP_SEND_VALUES; ++i) values[i] = v[i];
   return 1;
 }
 
-int32_t DipDCRunStartValue(const DipDCRunRecord* r) {
-  const int32_t duration = r->ramp.kind == RAMP_DIP_DURATION ? r->ramp.start : r->duration;
-  const int32_t ticks = r->repetition * 100 - duration / 10;
-  return ticks > 0 ? ticks : 0;
+int32_t DipDCRunDipTicks(const DipDCRunRecord* r) {
+  return (r->ramp.kind == RAMP_DIP_DURATION ? r->ramp.start : r->duration) / 10;
 }
 
 int DipDCPfsOutput(int32_t switchState, int atEnd) {
@@ -85,9 +80,7 @@ int DipDCPfsOutput(int32_t switchState, int atEnd) {
 }
 
 int DipDCRunCopyResult(DipDCRunRecord* r, int32_t endCode, int32_t seconds) {
-  if (r->result.endCode != END_COMPLETED && (endCode & 0xFF) != END_EUT_FAILED_LOW) return 0;
-  r->result = {endCode, r->level, seconds, r->duration};
-  return 1;
+  return MainsCopyResult(&r->result, {endCode, r->level, seconds, r->duration, 0, 0});
 }
 
 int DipDCRunReadiness(const DipDCRunRecord* r) {
@@ -137,24 +130,8 @@ int DipDCRunInit(DipDCRunRecord* r, ControllerContext* ctx) {
   r->levelArrow = ' ';
   r->durationArrow = ' ';
   if (ctx != nullptr) ctx->menu = DIPDC_MENU_RUNNING;
-  r->result = {END_COMPLETED, r->level, 0, r->duration};
+  r->result = {END_COMPLETED, r->level, 0, r->duration, 0, 0};
   return DipDCRunReadiness(r);
-}
-
-int32_t DipDCStatusEndCode(char status, int hwSensor) {
-  switch (status) {
-    case '0': return 0;
-    case '1': return 0xBFF;
-    case '2':
-    case '4':
-    case '7': return 0x16FF;
-    case '3': return 0x17FF;
-    case '5': return 0x15FF;
-    case '6': return 0x14FF;
-    case '8': return hwSensor ? 0x22FF : 0;
-    case '9': return hwSensor ? 0x23FF : 0;
-    default: return 0xEFF;
-  }
 }
 
 int32_t DipDCInputCheck(const DipDCRunRecord* r, int32_t input1, int32_t input2) {

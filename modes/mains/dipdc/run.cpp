@@ -12,6 +12,7 @@
 #include "core/log.h"
 #include "execution/run.h"
 #include "modes/common/run.h"
+#include "modes/mains/common/dip_module.h"
 #include "modes/mains/dipdc/dipdc.h"
 #include "panel/interface.h"
 #include "panel/menu.h"
@@ -72,9 +73,9 @@ int32_t SwitchState() {
 }
 
 int SendValues(const DipDCRunRecord* r) {
-  DipSendRecord m{};
-  DipDCRunValues(r, &m);
-  return DipModuleP3Send(&m);
+  int32_t values[DIP_SEND_VALUES];
+  DipDCRunValues(r, values);
+  return DipModuleSendValues(values);
 }
 
 // The same test again in the modes that dip to a level: only a VS7 source on input 2 gives one.
@@ -97,14 +98,14 @@ int StartTest(ControllerContext* ctx, DipDCRunRecord* r) {
   InterfaceSendLeds(OUTPUT_BOTH);
   if (!PowerSwitchHandToDipModule()) {
     ctx->screen.topMessage = TOP_POWER_INPUT_FAULT;
-    return SetEnd(r, 0x16FF, "DIP DC Run Error 4");
+    return SetEnd(r, DIP_END_PWR1, "DIP DC Run Error 4");
   }
   BasisModuleSetDipMode(1);
   if (!Pfs(r)) {
     Coupling(COUPLING_OFF);
     PlatformSleepMs(SWITCH_PAUSE_MS);
   }
-  if (!SendValues(r)) return SetEnd(r, 0xEFF, "DIP DC Run Error 5");
+  if (!SendValues(r)) return SetEnd(r, DIP_END_MODULE, "DIP DC Run Error 5");
   r->started = 1;
   r->t0 = PlatformTicks();
   r->runTicks = r->pauseTicks = 0;
@@ -116,9 +117,9 @@ int StartTest(ControllerContext* ctx, DipDCRunRecord* r) {
       PlatformSleepMs(SWITCH_PAUSE_MS);
     }
   } else if (!SendLevel(r)) {
-    return SetEnd(r, 0xEFF, "DIP DC Run Error 6");
+    return SetEnd(r, DIP_END_MODULE, "DIP DC Run Error 6");
   }
-  if (!DipModuleSendStart(DipDCRunStartValue(r))) return SetEnd(r, 0xEFF, "DIP DC Run Error 7");
+  if (!DipModuleStartDips(r->repetition, DipDCRunDipTicks(r))) return SetEnd(r, DIP_END_MODULE, "DIP DC Run Error 7");
   if (r->trigger == DIPDC_TRIGGER_AUTO) {
     r->state = DIPDC_STATE_RUNNING;
   } else {
@@ -169,11 +170,11 @@ int WaitTrigger(DipDCRunRecord* r) {
     if (r->beepTrigger) InterfaceSetLed(LED_BEEPER, LED_ONE_PULSE);
     InterfaceSendLeds(OUTPUT_BOTH);
     if (Pfs(r)) PfsBeforeDip();
-    if (!DipModuleSendTrig()) return SetEnd(r, 0xEFF, "DIP DC Run Error 8");
+    if (!DipModuleSendTrig()) return SetEnd(r, DIP_END_MODULE, "DIP DC Run Error 8");
     r->state = DIPDC_STATE_RUNNING;
     return 0;
   }
-  if (r->pauseTicks > TRIGGER_TICKS) return SetEnd(r, 0x8FE, "DIP DC Run Error 9");
+  if (r->pauseTicks > TRIGGER_TICKS) return SetEnd(r, DIP_END_TRIGGER_TIMEOUT, "DIP DC Run Error 9");
   return 0;
 }
 
@@ -198,8 +199,7 @@ int LogParameters(ControllerContext*, RunRecord* run) {
 }
 
 int ModuleStop(RunRecord*) {
-  if (DipModuleSendStop()) return 1;
-  if (!DipModuleP3Stop()) Log("Slave is not ready to stop (P3Stop)", 2);
+  if (!DipModuleStopDips()) Log("Slave is not ready to stop (P3Stop)", 2);
   return 1;
 }
 
@@ -207,23 +207,12 @@ int ModuleStop(RunRecord*) {
 int32_t ModuleStatus(RunRecord* run) {
   DipDCRunRecord* r = Dc(run);
   if (!r->started) return 0;
-  int32_t code = 0;
-  char status[DIP_STATUS_CHARS] = {'0', '0', '0'};
-  if (DipModuleAskStatus(status)) {
-    if (status[1] != '0') {
-      const int sensor = (status[1] == '8' || status[1] == '9') ? DipModuleECO_HwMod(1) : 0;
-      code = DipDCStatusEndCode(status[1], sensor);
-      if (code != 0) LogF(2, "%s %d", "DIP DC Run Error 1", status[1]);
-    }
-    if (status[0] == 'E') {
-      code = 0xEFF;
-      Log("DIP DC Run Error 2", 2);
-    }
-  }
+  char state[DIP_STATUS_CHARS] = {'0', '0', '0'};
+  int32_t code = DipModuleSupervise("DIP DC Run", state);
   if (!Pfs(r)) {
     const int32_t inputs = DipDCInputCheck(r, POWER.input1Voltage, POWER.input2Voltage);
-    if (inputs == 0x16FF) LogF(2, "%s %d", "DIP DC Run Error 10: ", POWER.input1Voltage);
-    if (inputs == 0x17FF) LogF(2, "%s %d", "DIP DC Run Error 11: ", POWER.input2Voltage);
+    if (inputs == DIP_END_PWR1) LogF(2, "%s %d", "DIP DC Run Error 10: ", POWER.input1Voltage);
+    if (inputs == DIP_END_PWR2) LogF(2, "%s %d", "DIP DC Run Error 11: ", POWER.input2Voltage);
     if (inputs != 0) code = inputs;
   }
   if (code != 0) r->state = DIPDC_STATE_END;
@@ -311,9 +300,6 @@ const RunMode DIPDC_RUN_MODE = {
     .resultMenu = DIPDC_MENU_RESULT,
     .firstMenu = DIPDC_MENU_MAIN,
     .stRule = 0,
-    .cycleTicks = CYCLE_TICKS,
-    .powerKeysEnd = 1,
-    .ownDipStatus = 1,
     .init = Init,
     .logParameters = LogParameters,
     .moduleStop = ModuleStop,
@@ -332,6 +318,9 @@ const RunMode DIPDC_RUN_MODE = {
     .selfTestStep = nullptr,
     .results = GetResults,
     .ignoredKeys = 1u << KEY_F6,  // no hold in this mode
+    .powerKeysAbort = 1,
+    .ownDipStatus = 1,
+    .cycleTicks = CYCLE_TICKS,
 };
 
 }  // namespace
@@ -357,7 +346,7 @@ int DipDCRunSendInterface(ControllerContext* ctx, DipDCRunRecord* r, int32_t sec
     RunFieldShow(ctx, F_STATUS, 0);
   } else {
     RunFieldShow(ctx, F_STATUS, 1);
-    statusChanged = RunFieldText(ctx, F_STATUS, state == DIPDC_STATE_WAIT_TRIG ? "man TRIG " : RunResultWord(endCode));
+    statusChanged = RunFieldText(ctx, F_STATUS, MainsStatusWord(endCode, state == DIPDC_STATE_WAIT_TRIG));
   }
   if (state == DIPDC_STATE_WAIT_TRIG || state == DIPDC_STATE_END) {
     RunFieldShow(ctx, F_BAR, 0);
@@ -366,7 +355,7 @@ int DipDCRunSendInterface(ControllerContext* ctx, DipDCRunRecord* r, int32_t sec
   } else {
     RunFieldShow(ctx, F_BAR, 1);
     RunFieldShow(ctx, F_PROMPT, 0);
-    RunField(ctx, F_BAR)->extra = RunProgress(seconds, r->testTime);
+    MainsFieldBar(ctx, F_BAR, seconds, r->testTime);
   }
   Format(text, sizeof text, "%3d%%", r->level);
   RunFieldText(ctx, F_LEVEL, text);

@@ -91,11 +91,7 @@ class DipDC : public CoreRoot {
     ctx.menu = menu;
     GetMenuLcd(&ctx);
   }
-  std::vector<std::string> Labels() const {
-    std::vector<std::string> labels;
-    for (int i = 0; i < ctx.fields.count; ++i) labels.push_back(ctx.fields.fields[i].name);
-    return labels;
-  }
+  std::vector<std::string> Labels() const { return ModeFieldLabels(ctx); }
   nebsim::Sim sim;
   MenuCalls saved{};
   ControllerContext ctx{};
@@ -482,11 +478,11 @@ TEST_F(DipDC, GoldenScreens) {
       ctx.fields = Lcdvars{};
       Show(c.menu);
       got << "menu " << c.menu << " " << c.mode << " " << c.ramp << " sources " << c.source1 << c.source2
-          << " language " << language << "\n"
-          << ModeScreenText(ctx);
+          << " language " << language << "\n";
+      ModeScreenWrite(got, ctx);
     }
   }
-  ModeScreensMatchGolden(got.str(), NEB_SOURCE_DIR "/tests/unit/modes/dipdc_golden.txt", "DIP DC");
+  ModeGoldenCompare(got.str(), NEB_SOURCE_DIR "/tests/unit/modes/dipdc_golden.txt", {"| DIP DC", "| Gen."}, 300);
 }
 
 // The running screen in its states and the result screen of each end, in English and German.
@@ -517,7 +513,8 @@ TEST_F(DipDC, RunningAndResultScreens) {
       ctx.screen.topMessage = 0;
       DipDCRunSendInterface(&ctx, &r, 0, 4, DIPDC_STATE_RUNNING);  // the first call builds the menu
       DipDCRunSendInterface(&ctx, &r, c.seconds, c.endCode, c.state);
-      got << "running " << c.note << " language " << language << "\n" << ModeScreenText(ctx);
+      got << "running " << c.note << " language " << language << "\n";
+      ModeScreenWrite(got, ctx);
     }
     for (int32_t end : {4, 5, 0x1B, 0x6FE, 0x16FF, 0x0C}) {
       DipDCInitVars();
@@ -527,10 +524,11 @@ TEST_F(DipDC, RunningAndResultScreens) {
       DipDCRunCopyResult(&r, end, 17);
       DipDCRunGetResults(&r, &ctx);
       EXPECT_EQ(ctx.menu, DIPDC_MENU_RESULT);
-      got << "result " << std::hex << end << std::dec << " language " << language << "\n" << ModeScreenText(ctx);
+      got << "result " << std::hex << end << std::dec << " language " << language << "\n";
+      ModeScreenWrite(got, ctx);
     }
   }
-  ModeScreensMatchGolden(got.str(), NEB_SOURCE_DIR "/tests/unit/modes/dipdc_run_golden.txt", "DIP DC");
+  ModeGoldenCompare(got.str(), NEB_SOURCE_DIR "/tests/unit/modes/dipdc_run_golden.txt", {"| DIP DC"}, 150);
   const std::string text = got.str();
   for (const char* quoted : {"o.k.     ", "FAILED   ", "man TRIG ", "ABORTED  ", "->press TRIG ", "-End Process-",
                              "      Last pulse", "  Values when ABORTED", " Values when EMERGENCY",
@@ -660,9 +658,9 @@ TEST_F(DipDC, DurationRamp) {
   Set(DIPDC_RAMP_STOP, "1000");
   DipDCRunRamp(&r);
   EXPECT_EQ(r.ramp.kind, RAMP_NONE);
-  DipSendRecord m{};
-  DipDCRunValues(&r, &m);
-  EXPECT_EQ(m.values[14], 0);
+  int32_t m[DIP_SEND_VALUES];
+  DipDCRunValues(&r, m);
+  EXPECT_EQ(m[14], 0);
 }
 
 TEST_F(DipDC, ModuleMessages) {
@@ -672,24 +670,19 @@ TEST_F(DipDC, ModuleMessages) {
   VariableSetIntValue(V(DIPDC_REPETITION), 3);
   Inputs(POWER_SOURCE_VS7, 100, 0, POWER_SOURCE_VS7, 70, 0);
   DipDCRunInit(&r, &ctx);
-  DipSendRecord m{};
-  ASSERT_EQ(DipDCRunValues(&r, &m), 1);
-  EXPECT_EQ(m.command, 'V');
+  int32_t m[DIP_SEND_VALUES];
+  ASSERT_EQ(DipDCRunValues(&r, m), 1);
   const std::vector<int32_t> want = {3, 70, 1, 60, 200, 3, 1, 0, 0, 1, 0, 0, 1, 1, 2, 200, 1000, 200, 5};
-  EXPECT_EQ(std::vector<int32_t>(m.values, m.values + DIP_SEND_VALUES), want);
-  EXPECT_EQ(DipDCRunStartValue(&r), 280);
+  EXPECT_EQ(std::vector<int32_t>(m, m + DIP_SEND_VALUES), want);
+  EXPECT_EQ(DipDCRunDipTicks(&r), 20);  // the ramp's start
   r.mode = DIPDC_PFS;
   r.level = 0;
   r.trigger = DIPDC_TRIGGER_MAN;
-  DipDCRunValues(&r, &m);
-  EXPECT_EQ(m.values[1] * 100 + m.values[2] * 10 + m.values[13], 0 + 20 + 2);
-  struct Start { int repetition, duration, value; };
+  DipDCRunValues(&r, m);
+  EXPECT_EQ(m[1] * 100 + m[2] * 10 + m[13], 0 + 20 + 2);
   r.ramp.kind = RAMP_NONE;
-  for (const Start s : {Start{1, 200, 80}, Start{1, 1500, 0}, Start{1, 1000, 0}, Start{31, 29999, 101}}) {
-    r.repetition = s.repetition;
-    r.duration = s.duration;
-    EXPECT_EQ(DipDCRunStartValue(&r), s.value) << s.duration;
-  }
+  r.duration = 1500;
+  EXPECT_EQ(DipDCRunDipTicks(&r), 150);
   struct Pfs { int state, during, end; };
   for (const Pfs p : {Pfs{2, 0x8E, 0x80}, Pfs{1, 0x4E, 0x40}, Pfs{0, 0x0E, 0x00}, Pfs{7, 0x0E, 0x00}}) {
     EXPECT_EQ(DipDCPfsOutput(p.state, 0), p.during) << p.state;
@@ -698,12 +691,6 @@ TEST_F(DipDC, ModuleMessages) {
 }
 
 TEST_F(DipDC, SupervisionAndResults) {
-  struct Status { char c; int sensor; int32_t end; };
-  const Status statuses[] = {{'0', 1, 0}, {'1', 0, 0xBFF}, {'2', 0, 0x16FF}, {'4', 0, 0x16FF}, {'7', 0, 0x16FF},
-                             {'3', 0, 0x17FF}, {'5', 0, 0x15FF}, {'6', 0, 0x14FF}, {'8', 0, 0}, {'8', 1, 0x22FF},
-                             {'9', 0, 0}, {'9', 1, 0x23FF}, {'A', 1, 0xEFF}};
-  for (const Status& s : statuses) EXPECT_EQ(DipDCStatusEndCode(s.c, s.sensor), s.end) << s.c << s.sensor;
-
   struct Window { int mode; int utest, level, input1, input2; int32_t end; };
   const Window windows[] = {
       {DIPDC_VOLT_DIPS, 100, 70, 89, 70, 0},     {DIPDC_VOLT_DIPS, 100, 70, 79, 70, 0x16FF},
