@@ -100,7 +100,7 @@ int StartTest(ControllerContext* ctx, DipDCRunRecord* r) {
     ctx->screen.topMessage = TOP_POWER_INPUT_FAULT;
     return SetEnd(r, DIP_END_PWR1, "DIP DC Run Error 4");
   }
-  BasisModuleSetDipMode(1);
+  BasisModuleSetDipMode(BASIS_DIP_SWITCH);
   if (!Pfs(r)) {
     Coupling(COUPLING_OFF);
     PlatformSleepMs(SWITCH_PAUSE_MS);
@@ -273,7 +273,7 @@ int End(RunRecord* run) {
     const int32_t state = SwitchState();
     Coupling(DipDCPfsOutput(state, 1));
   }
-  BasisModuleSetDipMode(0);
+  BasisModuleSetDipMode(BASIS_DIP_OFF);
   const int32_t end = RunLoopEndCode(run);
   if (end == RUN_END_COMPLETED || end == RUN_END_ABORTED) {
     POWER.switchState = 1;
