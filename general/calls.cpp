@@ -31,4 +31,5 @@ GeneralCalls GENERAL_CALLS = {
     .listCount = NoFiles,
     .listEntry = NoEntry,
     .rename = NoRename,
+    .setupMenus = nullptr,
 };

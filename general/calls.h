@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "core/context.h"
+#include "panel/menu.h"
 
 // The two file lists of the setup editor.
 enum GeneralFileList { SETUP_LIST = 0, SEQUENCE_LIST = 1 };
@@ -24,5 +25,8 @@ struct GeneralCalls {
   // becomes the list's current name. 0 for a number outside the list.
   int (*listEntry)(int list, int number, char* name, size_t size);
   int (*rename)(int list, const char* oldName, const char* newName);  // SetupRename or SequenceRename
+  // The setup editor's menus (2, 3, 10, 23 to 29), which live with the setup files and the runs; null
+  // until handed down (the menus then show their title alone).
+  const MenuOwner* setupMenus;
 };
 extern GeneralCalls GENERAL_CALLS;
