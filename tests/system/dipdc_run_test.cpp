@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "tests/support/support.h"
-#include "tests/system/protocol_pages.h"
-#include "tests/system/remote_pc.h"
+#include "tests/system/mode_run.h"
 
 using namespace nebtest;
 using std::chrono::milliseconds;
@@ -21,58 +20,37 @@ using std::chrono::seconds;
 
 namespace {
 
-class DipDCRun : public ::testing::Test {
+class DipDCRun : public ModeRunTest {
  protected:
-  UnitRoot unit;
-  RemotePc pc;
+  DipDCRun() : ModeRunTest("dipdc") {}
 
-  std::string Folder() const { return unit.At("yaffs/home/ext/www/protocols"); }
-  std::string State() const { return ReadFile(unit.At("sim/state.txt")); }
-
-  void Start() {
-    ASSERT_TRUE(unit.Ok()) << unit.Error();
-    ASSERT_TRUE(unit.StartSim({"--scenario", "full"})) << unit.SimOutput();
-    ASSERT_EQ(unit.StartController(), 0) << unit.ControllerOutput();
-    ASSERT_TRUE(pc.Open(unit.At("dev/pc")));
-    ASSERT_TRUE(pc.WaitForController()) << unit.ControllerOutput() << unit.ErrorLog();
-  }
-  void Remote(const std::vector<std::string>& commands) {
-    for (const std::string& command : commands) {
-      SCOPED_TRACE(command);
-      ASSERT_TRUE(pc.Send(command));
-      ASSERT_EQ(pc.LastResult(), "0") << command;
-    }
+  void RemoteAll(const std::vector<std::string>& commands) {
+    for (const std::string& command : commands) Remote(command);
   }
   void Sim(const std::string& line) { ASSERT_TRUE(unit.SimCommand(line)) << line; }
-  std::string Ask(const std::string& query) {
-    std::string answer;
-    EXPECT_TRUE(pc.Ask(query, &answer)) << "no answer to " << query;
-    return answer;
-  }
   // Both inputs from VS7 sources in DC: 100 V nominal, dips to 70 %.
   void SetUpWithSources(const char* testTime) {
-    Remote({"REN", "TST dipdc", "PO1 VS7", "PS1O DC", "PO2 VS7", "PS2O DC", "MO Volt dips", "VNOM 100", "LVL 70",
-            "REP 2", std::string("TTM ") + testTime, "NBR 200", "TRIG auto", "RAK n", "MD off"});
+    RemoteAll({"REN", "TST dipdc", "PO1 VS7", "PS1O DC", "PO2 VS7", "PS2O DC", "MO Volt dips", "VNOM 100", "LVL 70",
+               "REP 2", std::string("TTM ") + testTime, "NBR 200", "TRIG auto", "RAK n", "MD off"});
   }
+  // The dip module runs the test; what the PC got meanwhile (the sources start before the run answers the
+  // line again) is dropped.
   bool DipsRunning() {
-    const bool running = WaitFor([&] { return State().find("dips running=1") != std::string::npos; }, seconds(60));
-    std::string answer;
-    while (pc.ReadAnswer(&answer, nullptr, milliseconds(300))) {
-    }
+    const bool running = WaitFor([&] { return SimState().find("dips running=1") != std::string::npos; }, seconds(60));
+    Drain();
     return running;
   }
   size_t SourceStops(size_t mark) const { return BusSince(mark, "source 10 STOP") + BusSince(mark, "source 11 STOP"); }
-  // Starts a run and returns its protocol once kept; what happens meanwhile is the caller's. The sources
-  // start before the run answers the line again: what came meanwhile is dropped.
+  // Starts a run and returns its protocol once kept; what happens meanwhile is the caller's.
   std::string RunUntilKept(const std::function<void()>& meanwhile, seconds limit = seconds(60)) {
-    const auto before = KeptProtocols(Folder(), "dipdc");
+    const auto before = Protocols();
     EXPECT_TRUE(pc.Send("STRT"));
     if (meanwhile) meanwhile();
-    std::string page = NextKeptProtocol(Folder(), "dipdc", before, limit);
+    std::string page = NextProtocol(before, limit);
     EXPECT_FALSE(page.empty()) << unit.ControllerOutput() << unit.ErrorLog();
     return page;
   }
-  size_t BusSince(size_t mark, const std::string& piece) const { return PiecesIn(unit.BusLog().substr(mark), piece); }
+  size_t BusSince(size_t mark, const std::string& piece) const { return Count(unit.BusLog().substr(mark), piece); }
 };
 
 TEST_F(DipDCRun, WithSourcesStoppedFromThePcThenCompletedOnItsOwn) {
@@ -86,20 +64,20 @@ TEST_F(DipDCRun, WithSourcesStoppedFromThePcThenCompletedOnItsOwn) {
     EXPECT_EQ(Ask("LV?"), "70");
     ASSERT_TRUE(pc.Send("STOP"));
   });
-  ExpectPiecesInOrder(page, {"Test setup :", "DC Mode : DIPs", "Nominal : 100V", "Level : 70%", "High-Z at 0%: Off",
+  ExpectInOrder(page, {"Test setup :", "DC Mode : DIPs", "Nominal : 100V", "Level : 70%", "High-Z at 0%: Off",
                              "DIP DC(Interrupt)", "Duration : 200ms", "Repetition : 2s", "Test Time : 6s",
                              "Trigger : auto", "dipdc.jpg", "Test Results :", "Test-Time :", "6s", "Actions", "Time",
                              "Nominal", "Level", "Duration", "Test End :", "Test aborted", "</HTML>"});
-  EXPECT_EQ(PiecesIn(page, "Test Results :"), 1u);
-  EXPECT_EQ(PiecesIn(page, "<TABLE"), PiecesIn(page, "</TABLE>")) << page;
+  EXPECT_EQ(Count(page, "Test Results :"), 1u);
+  EXPECT_EQ(Count(page, "<TABLE"), Count(page, "</TABLE>")) << page;
   // An abort keeps EUT power on input 1 and the sources running.
   EXPECT_EQ(SourceStops(mark), 0u) << unit.BusLog().substr(mark);
-  EXPECT_NE(State().find("input=1"), std::string::npos) << State();
+  EXPECT_NE(SimState().find("input=1"), std::string::npos) << SimState();
 
   mark = unit.BusLog().size();
   page = RunUntilKept(nullptr);
-  ExpectPiecesInOrder(page, {"Test Results :", "Test End :", "6s", "Test Completed", "</HTML>"});
-  EXPECT_NE(State().find("dips running=0 dips=3 kind=3 level=70 pause=180 output=1 duration=200"), std::string::npos) << State();
+  ExpectInOrder(page, {"Test Results :", "Test End :", "6s", "Test Completed", "</HTML>"});
+  EXPECT_NE(SimState().find("dips running=0 dips=3 kind=3 level=70 pause=180 output=1 duration=200"), std::string::npos) << SimState();
   const std::string values = "30 SEND V[0A]3[0A]70[0A]1[0A]6[0A]200[0A]2[0A]1[0A]0[0A]0[0A]1[0A]0[0A]0[0A]2[0A]1[0A]0"
                              "[0A]0[0A]0[0A]0[0A]0";
   EXPECT_EQ(BusSince(mark, values), 2u) << unit.BusLog().substr(mark);  // the test, then again for the level
@@ -117,20 +95,20 @@ TEST_F(DipDCRun, WithSourcesStoppedFromThePcThenCompletedOnItsOwn) {
 TEST_F(DipDCRun, ManualTriggerWithADurationRamp) {
   Start();
   SetUpWithSources("6");
-  Remote({"TRIG man", "RAK d", "RAST 200", "RASP 400", "RASE 200", "RACA 1"});
+  RemoteAll({"TRIG man", "RAK d", "RAST 200", "RASP 400", "RASE 200", "RACA 1"});
   const size_t mark = unit.BusLog().size();
   const std::string page = RunUntilKept([&] {
     ASSERT_TRUE(DipsRunning()) << unit.ErrorLog();
-    EXPECT_NE(State().find("dips=0"), std::string::npos) << State();
+    EXPECT_NE(SimState().find("dips=0"), std::string::npos) << SimState();
     ASSERT_TRUE(pc.Send("IT"));
-    ASSERT_TRUE(WaitFor([&] { return State().find("dips=1 ") != std::string::npos; }, seconds(10))) << State();
+    ASSERT_TRUE(WaitFor([&] { return SimState().find("dips=1 ") != std::string::npos; }, seconds(10))) << SimState();
     // Triggers during the dip's period are not taken; once it is over, the next one is.
-    ASSERT_TRUE(WaitFor([&] { return pc.Send("IT") && State().find("dips=1 ") == std::string::npos; }, seconds(10)))
-        << State();
+    ASSERT_TRUE(WaitFor([&] { return pc.Send("IT") && SimState().find("dips=1 ") == std::string::npos; }, seconds(10)))
+        << SimState();
     ASSERT_TRUE(pc.Send("STOP"));
   });
   // Every dip the module made had its trigger; the second one ramped to the stop.
-  const std::string state = State();
+  const std::string state = SimState();
   const size_t at = state.find("dips running=0 dips=");
   ASSERT_NE(at, std::string::npos) << state;
   const int dips = std::atoi(state.c_str() + at + 20);
@@ -138,7 +116,7 @@ TEST_F(DipDCRun, ManualTriggerWithADurationRamp) {
   EXPECT_EQ(BusSince(mark, "30 SEND T"), static_cast<size_t>(dips));
   EXPECT_NE(state.find("output=1 duration=400"), std::string::npos) << state;
   // With the manual trigger the repetition is its minimum and the test time its maximum.
-  ExpectPiecesInOrder(page, {"Repetition : 1s", "Test Time : 29999s", "Trigger : man", "Ramp kind : Duration",
+  ExpectInOrder(page, {"Repetition : 1s", "Test Time : 29999s", "Trigger : man", "Ramp kind : Duration",
                              "Ramp start : 200", "Ramp stop : 400", "Ramp step : 200", "Step DIPs: 1", "Test End :",
                              "Test aborted", "</HTML>"});
   EXPECT_EQ(BusSince(mark, "30 SEND V[0A]3[0A]70[0A]1[0A]29999[0A]200[0A]1[0A]1[0A]0[0A]0[0A]1[0A]0[0A]0[0A]2[0A]2"
@@ -165,10 +143,10 @@ TEST_F(DipDCRun, EndsThatStopTheSources) {
       mark = unit.BusLog().size();
       Sim(c.fault);
     });
-    ExpectPiecesInOrder(page, {"Test End :", c.row, "</HTML>"});
+    ExpectInOrder(page, {"Test End :", c.row, "</HTML>"});
     Sim(c.clear);
     EXPECT_NE(unit.ErrorLog().find(c.log), std::string::npos) << unit.ErrorLog();
-    ASSERT_TRUE(WaitFor([&] { return State().find("eut power=off") != std::string::npos; }, seconds(20))) << State();
+    ASSERT_TRUE(WaitFor([&] { return SimState().find("eut power=off") != std::string::npos; }, seconds(20))) << SimState();
     if (std::string(c.fault) != "unplug vs7") {
       EXPECT_GE(BusSince(mark, "source 10 STOP"), 1u) << unit.BusLog().substr(mark);
       EXPECT_GE(BusSince(mark, "source 11 STOP"), 1u);
@@ -176,14 +154,14 @@ TEST_F(DipDCRun, EndsThatStopTheSources) {
   }
 
   // An EUT failure with the action "Protocol": the test goes on to its end and ends as failed.
-  Remote({"TTM 4"});
+  RemoteAll({"TTM 4"});
   const std::string page = RunUntilKept([&] {
     ASSERT_TRUE(DipsRunning()) << unit.ErrorLog();
     Sim("fault basis eutfail 1");
   });
   Sim("fault basis eutfail 0");
-  ExpectPiecesInOrder(page, {"EUT failed !!", "100V", "70%", "200ms", "Test End :", "EUT failed !! ", "</HTML>"});
-  EXPECT_EQ(PiecesIn(page, "EUT failed !!<"), 1u) << page;
+  ExpectInOrder(page, {"EUT failed !!", "100V", "70%", "200ms", "Test End :", "EUT failed !! ", "</HTML>"});
+  EXPECT_EQ(Count(page, "EUT failed !!<"), 1u) << page;
   EXPECT_EQ(unit.Violations(), "");
   unit.Stop();
 }
@@ -192,20 +170,20 @@ TEST_F(DipDCRun, EndsThatStopTheSources) {
 TEST_F(DipDCRun, ShortInterruptionAndPfsWithoutSources) {
   Start();
   for (const char* line : {"set basis in1v 24", "set basis in1f 0", "set basis in2v 0", "set basis in2f 0"}) Sim(line);
-  Remote({"REN", "TST dipdc", "PO1 Main", "PO2 No", "MO Short Int.", "REP 1", "TTM 4", "NBR 200", "TRIG auto",
+  RemoteAll({"REN", "TST dipdc", "PO1 Main", "PO2 No", "MO Short Int.", "REP 1", "TTM 4", "NBR 200", "TRIG auto",
           "RAK n"});
   size_t mark = unit.BusLog().size();
   std::string page = RunUntilKept(nullptr);
-  ExpectPiecesInOrder(page, {"DC Mode : Short Interrupts", "Nominal : 24V", "Level : 0%", "Test End :",
+  ExpectInOrder(page, {"DC Mode : Short Interrupts", "Nominal : 24V", "Level : 0%", "Test End :",
                              "Test Completed", "</HTML>"});
   EXPECT_EQ(BusSince(mark, "30 SEND V[0A]3[0A]0[0A]1[0A]4[0A]200[0A]1[0A]"), 1u) << unit.BusLog().substr(mark);
   EXPECT_EQ(BusSince(mark, "30 SEND 1[0A]80"), 1u);
-  EXPECT_NE(State().find("dips running=0 dips=4 kind=3 level=0 pause=80 output=1"), std::string::npos) << State();
+  EXPECT_NE(SimState().find("dips running=0 dips=4 kind=3 level=0 pause=80 output=1"), std::string::npos) << SimState();
 
-  Remote({"MO PFS", "TTM 3"});
+  RemoteAll({"MO PFS", "TTM 3"});
   mark = unit.BusLog().size();
   page = RunUntilKept(nullptr);
-  ExpectPiecesInOrder(page, {"DC Mode : default", "Level : 0%", "Test Completed", "</HTML>"});
+  ExpectInOrder(page, {"DC Mode : default", "Level : 0%", "Test Completed", "</HTML>"});
   EXPECT_EQ(BusSince(mark, "30 SEND V[0A]3[0A]0[0A]2[0A]3[0A]"), 1u) << unit.BusLog().substr(mark);
   EXPECT_GE(BusSince(mark, "ecm aaa#06000E"), 1u);
   EXPECT_GE(BusSince(mark, "ecm aaa#06008E"), 1u) << "the outputs follow a dip";
@@ -226,12 +204,12 @@ TEST_F(DipDCRun, FromThePanelWithRun) {
   Sim("key F6");
   ASSERT_TRUE(WaitFor([&] { return unit.Panel().find("DIP DC Main 1/1") != std::string::npos; }, seconds(20)))
       << unit.Panel();
-  const auto before = KeptProtocols(Folder(), "dipdc");
+  const auto before = Protocols();
   Sim("key RUN");
   ASSERT_TRUE(WaitFor([&] { return unit.Panel().find("DIP DC Running") != std::string::npos; }, seconds(30)))
       << unit.Panel();
-  const std::string page = NextKeptProtocol(Folder(), "dipdc", before, seconds(60));
-  ExpectPiecesInOrder(page, {"Nominal : 100V", "Test End :", "Test Completed", "</HTML>"});
+  const std::string page = NextProtocol(before);
+  ExpectInOrder(page, {"Nominal : 100V", "Test End :", "Test Completed", "</HTML>"});
   Sim("key F1");
   ASSERT_TRUE(WaitFor([&] { return unit.Panel().find("DIP DC Main 1/1") != std::string::npos; }, seconds(20)))
       << unit.Panel();
