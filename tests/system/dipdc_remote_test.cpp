@@ -7,34 +7,20 @@
 #include <chrono>
 #include <string>
 
-#include "tests/support/support.h"
-#include "tests/system/remote_pc.h"
+#include "tests/system/mode_run.h"
 
 using namespace nebtest;
-using std::chrono::milliseconds;
-using std::chrono::seconds;
 
 namespace {
 
-class DipDCRemote : public ::testing::Test {
+class DipDCRemote : public ModeRunTest {
  protected:
-  UnitRoot unit;
-  RemotePc pc;
+  DipDCRemote() : ModeRunTest("dipdc") {}
 
-  void Start() {
-    ASSERT_TRUE(unit.Ok()) << unit.Error();
-    ASSERT_TRUE(unit.StartSim({"--scenario", "full"})) << unit.SimOutput();
-    ASSERT_EQ(unit.StartController(), 0) << unit.ControllerOutput();
-    ASSERT_TRUE(pc.Open(unit.At("dev/pc")));
-    std::string answer;
-    ASSERT_TRUE(WaitFor([&] { return pc.Send("E?") && pc.ReadAnswer(&answer, nullptr, milliseconds(300)); }, seconds(30)))
-        << unit.ControllerOutput() << unit.ErrorLog();
-    while (pc.ReadAnswer(&answer, nullptr, milliseconds(500))) {
-    }
-    for (const char* command : {"REN", "TST dipdc"}) {
-      ASSERT_TRUE(pc.Send(command));
-      ASSERT_EQ(pc.LastResult(), "0") << command;
-    }
+  void StartInMode() {
+    Start();
+    Remote("REN");
+    Remote("TST dipdc");
   }
 
   struct Case { const char* command; const char* result; const char* query; const char* answer; };
@@ -49,7 +35,7 @@ class DipDCRemote : public ::testing::Test {
 };
 
 TEST_F(DipDCRemote, EveryParameterSetAndQueried) {
-  Start();
+  StartInMode();
   std::string mode;
   ASSERT_TRUE(pc.Ask("TST?", &mode));
   EXPECT_EQ(mode, "dipdc");
@@ -102,7 +88,7 @@ TEST_F(DipDCRemote, EveryParameterSetAndQueried) {
 }
 
 TEST_F(DipDCRemote, DippingToALevelNeedsBothSources) {
-  Start();
+  StartInMode();
   Run({"MO Volt dips", "0", "MO", "Volt dips"});
   ASSERT_TRUE(unit.SimCommand("unplug vs7"));
   Run({"MO Volt var.", "0", "MO", "Short Int."});

@@ -155,11 +155,15 @@ TEST_F(DipDCRun, EndsThatStopTheSources) {
 
   // An EUT failure with the action "Protocol": the test goes on to its end and ends as failed.
   RemoteAll({"TTM 4"});
+  size_t mark = 0;
   const std::string page = RunUntilKept([&] {
     ASSERT_TRUE(DipsRunning()) << unit.ErrorLog();
+    mark = unit.BusLog().size();
     Sim("fault basis eutfail 1");
   });
   Sim("fault basis eutfail 0");
+  EXPECT_GE(BusSince(mark, "source 10 STOP"), 1u) << unit.BusLog().substr(mark);
+  EXPECT_GE(BusSince(mark, "source 11 STOP"), 1u);
   ExpectInOrder(page, {"EUT failed !!", "100V", "70%", "200ms", "Test End :", "EUT failed !! ", "</HTML>"});
   EXPECT_EQ(Count(page, "EUT failed !!<"), 1u) << page;
   EXPECT_EQ(unit.Violations(), "");
