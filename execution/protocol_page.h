@@ -93,5 +93,7 @@ int RunLogSetup(const RunLogSetupText& text);
 // table.
 // labelColor: the colour of "Test End :" (null: black).
 int RunLogEndRow(int32_t elapsed, int32_t endCode, const int* widths, int count, const char* labelColor = "blue");
+// The end row's text of an end code (by its low byte) and its colour: green for a completed test, else red.
+const char* RunLogEndWord(int32_t endCode, const char** color);
 // Leaves a whole page on disk after a block; 1.
 int RunLogFlush();

@@ -126,8 +126,8 @@ void Key(ControllerContext* ctx, const RunMode* mode, RunRecord* run, int key) {
     case KEY_PWR1:
     case KEY_PWR2:
       if (mode->powerKeysAbort) {
-        WriteResultOnce(mode, run);
         EndRun(run, RUN_END_ABORTED);
+        WriteResultOnce(mode, run);
       } else if (PowerSet(nullptr, key == KEY_PWR1 ? POWER_TOGGLE1 : POWER_TOGGLE2) != 1)
         ctx->screen.topMessage = TOP_POWER_INPUT_FAULT;
       break;
@@ -261,6 +261,7 @@ int EndPopup(ControllerContext* ctx, const RunMode* mode, RunRecord* run, int32_
     ctx->fields.count = 0;
     InterfaceSendMenu(ctx, OUTPUT_BOTH);
   }
+  if (mode->popupWithoutWait) return 0;
   PowerAutoStopBegin();
   static constexpr int KEYS[] = {KEY_PWR1, KEY_PWR2, KEY_SHUTDOWN, KEY_F1, KEY_RUN};
   for (;;) {

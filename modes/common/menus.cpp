@@ -53,6 +53,12 @@ int ModeFieldAddText(ControllerContext* ctx, const ModeField& field, const char*
   return 1;
 }
 
+int ModeEditRules(ControllerContext* ctx, int (*testVariable)(int id)) {
+  const int message = testVariable(ctx->fields.changedId);
+  if (message != 0) ctx->screen.topMessage = message;
+  return message;
+}
+
 void ModeScreenLine(ControllerContext* ctx, int line, const char* text) {
   if (line < 1 || line > LCD_LINES) return;
   Format(ctx->screen.lines[line - 1], sizeof ctx->screen.lines[0], "%-40.40s", text != nullptr ? text : "");

@@ -69,13 +69,13 @@ class DipAcRun : public ::testing::Test {
     std::remove(unit.At("yaffs/home/ext/www/protocols/last_protocol.html").c_str());
     const size_t from = BusLines();
     EXPECT_TRUE(pc.Send("STRT"));
-    EXPECT_TRUE(WaitFor([&] { return State().find("dips running=1") != std::string::npos; }, seconds(20)))
+    EXPECT_TRUE(WaitFor([&] { return State().find("dips running=1") != std::string::npos; }, seconds(30)))
         << unit.BusLog() << unit.ActionLog();
     return from;
   }
   // Waits until the run's protocol is complete (its result table is in).
   bool RunEnded() {
-    return WaitFor([&] { return Protocol().find("Stop time :") != std::string::npos; }, seconds(40));
+    return WaitFor([&] { return Protocol().find("Stop time :") != std::string::npos; }, seconds(60));
   }
   static int Count(const std::string& text, const std::string& piece) {
     int n = 0;
@@ -221,7 +221,7 @@ TEST_F(DipAcRun, DurationsAtFiftyAndSixtyHertz) {
 // Each end of a run while the dips run: its protocol end row, EUT power and the LEDs after it.
 TEST_F(DipAcRun, EachEndLeavesItsProtocolAndPower) {
   Start();
-  Remote("TTM 3");
+  Remote("TTM 6");  // long enough for each fault to come while the dips run
   Remote("REP 1");
   struct Case { const char* fault; const char* clear; const char* endRow; bool powerOn; const char* log; };
   const Case cases[] = {

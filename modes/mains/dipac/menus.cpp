@@ -50,6 +50,7 @@ constexpr ModeMenus DIP_MENUS = {
     .getVariable = DipGetVariable,
     .help = DipStringGetHL,
     .body = DipBody,
+    .pages = nullptr,
 };
 
 int Position(int id) { return VariableGetPositionInList(DipGetVariable(id), nullptr); }

@@ -386,6 +386,8 @@ constexpr RunMode DIP_RUN_MODE = {
     .end = End,
     .selfTestStep = nullptr,
     .results = Results,
+    .ignoredKeys = 0,
+    .popupWithoutWait = 0,
     .powerKeysAbort = 1,
     .ownDipStatus = 1,
 };

@@ -1,10 +1,11 @@
-// What the mode tests read off a built menu beside the panel's screen (tests/unit/panel_screen.h): the field
-// labels, a screen written for a golden file, and the check of a whole set of menus against its golden file
-// (NEB_UPDATE_GOLDEN=1 writes the file).
+// What the mode tests read off a built menu: the screen as the panel draws it (the lines, then every shown
+// field's label and value over them), the field labels, and the check of a whole set of menus against its
+// golden file (NEB_UPDATE_GOLDEN=1 writes the file).
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -12,7 +13,13 @@
 #include <vector>
 
 #include "core/context.h"
+#include "core/screen.h"
+#include "core/variable.h"
 #include "tests/unit/panel_screen.h"
+
+inline std::vector<std::string> ModeScreenDrawn(const ControllerContext& ctx, bool bars = false) {
+  return PanelScreen(ctx, bars);
+}
 
 inline std::vector<std::string> ModeFieldLabels(const ControllerContext& ctx) {
   std::vector<std::string> labels;
@@ -20,8 +27,9 @@ inline std::vector<std::string> ModeFieldLabels(const ControllerContext& ctx) {
   return labels;
 }
 
-inline void ModeScreenWrite(std::ostream& out, const ControllerContext& ctx) {
-  for (const std::string& line : PanelScreen(ctx)) out << "|" << PanelBytes(line) << "|\n";
+// One screen for a golden file, bytes outside 0x20..0x7E as {XX}.
+inline void ModeScreenWrite(std::ostream& out, const ControllerContext& ctx, bool bars = false) {
+  for (const std::string& line : PanelScreen(ctx, bars)) out << "|" << PanelBytes(line) << "|\n";
 }
 
 // Compares got with the golden file at path. Line 1 of a screen carries the clock of the top info: lines
