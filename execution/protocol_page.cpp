@@ -523,14 +523,14 @@ const char* RunLogEndWord(int32_t endCode, const char** color) {
   return word != nullptr ? word : "Test Completed";
 }
 
-int RunLogEndRow(int32_t elapsed, int32_t endCode, const int* widths, int count) {
+int RunLogEndRow(int32_t elapsed, int32_t endCode, const int* widths, int count, const char* labelColor) {
   if (!RunLogIsOn() || count < 4) return 0;
   const char* color = nullptr;
   const char* word = RunLogEndWord(endCode, &color);
   if (!PATH_TABLE_OPEN) Table();
   char seconds[16];
   Format(seconds, sizeof seconds, "%ds", elapsed);
-  RunLogCell cells[8] = {{widths[0], "Test End :", "blue", 0}, {widths[1], seconds, nullptr, 0},
+  RunLogCell cells[8] = {{widths[0], "Test End :", labelColor, 0}, {widths[1], seconds, nullptr, 0},
                          {widths[2], "Result :", color, 0}, {widths[3], word, color, 0}};
   if (count > 8) count = 8;
   for (int i = 4; i < count; ++i) cells[i] = {widths[i], "", nullptr, 0};

@@ -94,7 +94,8 @@ int RunLogSetup(const RunLogSetupText& text);
 // The end row: "Test End :", the elapsed seconds, "Result :" and the end's text in its colour (by the low
 // byte of the RunEndCode), in the given cell widths (at least four; the rest stay empty); closes the path's
 // table.
-int RunLogEndRow(int32_t elapsed, int32_t endCode, const int* widths, int count);
+// labelColor: the colour of "Test End :" (null: black).
+int RunLogEndRow(int32_t elapsed, int32_t endCode, const int* widths, int count, const char* labelColor = "blue");
 // The end row's text of an end code (by its low byte) and its colour: green for a completed test, else red.
 const char* RunLogEndWord(int32_t endCode, const char** color);
 // Leaves a whole page on disk after a block; 1.

@@ -158,7 +158,7 @@ int Remote(ControllerContext* ctx, const RunMode* mode, const RunRecord* run) {
 void Supervise(ControllerContext* ctx, const RunMode* mode, RunRecord* run) {
   const int wasOn = PowerActiveInput() != 0;
   POWER_RUN_FINDING = 0;
-  PowerPolling(ctx);
+  if (!run->noPowerPolling) PowerPolling(ctx);
   if (run->running && wasOn && PowerActiveInput() == 0 && POWER_RUN_FINDING != 0) {
     char cause[41];
     FindingText(POWER_RUN_FINDING, cause, sizeof cause);
@@ -342,7 +342,8 @@ int RunLoop(ControllerContext* ctx, const RunMode* mode, RunRecord* run) {
   while (run->running) {
     const uint32_t waited = BUS_WAITED_EXCHANGES;
     const uint32_t now = PlatformTicks();
-    if (first || static_cast<int32_t>(now - run->lastFullCycle) >= static_cast<int32_t>(FULL_CYCLE_TICKS)) {
+    const uint32_t cycle = mode->cycleTicks != 0 ? mode->cycleTicks : FULL_CYCLE_TICKS;
+    if (first || static_cast<int32_t>(now - run->lastFullCycle) >= static_cast<int32_t>(cycle)) {
       first = false;
       run->lastFullCycle = now;
       FullCycle(ctx, mode, run);

@@ -26,6 +26,7 @@ struct RunRecord {
   int32_t screenSent;     // the running menu has been sent whole
   uint32_t lastFullCycle; // tick of the last full cycle
   int32_t failContinues;  // an EUT failure never ends the run, whatever "Action if FAILED" says
+  int32_t noPowerPolling; // the full cycle leaves EUT power unpolled (the dip module's PFS output drives it)
 };
 
 // The values a mode answers to remote queries during its run.
@@ -91,6 +92,7 @@ struct RunMode {
   int (*start)(RunRecord* run) = nullptr;
   // The power keys switch no EUT power during the run: they show "Not in this mode".
   int powerKeysRefused = 0;
+  uint32_t cycleTicks = 0;  // ticks between full cycles; 0: every 20
 };
 
 // Runs one test through the loop; run is the mode's record (zeroed here). The result is the run

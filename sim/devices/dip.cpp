@@ -24,6 +24,9 @@ class Dip final : public Device {
       if (!stat.empty()) return FrameReply(Scripted(stat));
       return FrameReply(std::string() + state_ + " " + status_ + " " + power_);
     }
+    // While a PFS test runs, the sixth value is the power-fail switch's state.
+    if (cmd == CMD_RECEI && run_.SwitchState(x.nowMs) > 0)
+      return FrameReply("0 0 0 0 0 " + std::to_string(run_.SwitchState(x.nowMs)));
     if (cmd == CMD_RECEI) return FrameReply(Scripted(recei));
     std::string why;
     now_ = x.nowMs;

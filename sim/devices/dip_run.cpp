@@ -36,6 +36,50 @@ int AcDipValuesFit(const std::vector<long>& v, std::string& why) {
          InRange(v, 14, 0, 4, "ramp", why) && (v[14] == 0 || InRange(v, 18, 1, 99, "dips per step", why));
 }
 
+int DcDipValuesFit(const std::vector<long>& v, std::string& why) {
+  if (v.size() != DIP_VALUES) return why = "dip \"V\" without 19 values", 0;
+  // Values 7 to 12 are fixed in a DC test: 1, 0, 0, 1, 0, 0.
+  static constexpr long FIXED[6] = {1, 0, 0, 1, 0, 0};
+  for (size_t i = 0; i < 6; ++i)
+    if (v[6 + i] != FIXED[i]) return why = "dip DC \"V\" value " + std::to_string(7 + i) + " not its fixed value", 0;
+  if (!(InRange(v, 1, 0, 120, "level", why) && InRange(v, 2, 1, 2, "output", why) &&
+        InRange(v, 3, 1, 29999, "test time", why) && InRange(v, 4, 1, 29999, "duration", why) &&
+        InRange(v, 5, 1, 9999, "repetition", why) && InRange(v, 12, 1, 2, "high-Z", why) &&
+        InRange(v, 13, 1, 2, "trigger", why)))
+    return 0;
+  if (v[2] == 2 && v[1] != 0) return why = "dip DC \"V\": a level on the PFS output", 0;
+  if (v[14] != 0 && v[14] != 2) return why = "dip DC \"V\": ramp code " + std::to_string(v[14]) + " not 0 or 2", 0;
+  if (v[14] == 2)
+    return InRange(v, 15, 1, 29999, "ramp start", why) && InRange(v, 16, 1, 29999, "ramp stop", why) &&
+           InRange(v, 17, 1, 29999, "ramp step", why) && InRange(v, 18, 1, 99, "dips per step", why);
+  if (v[15] != 0 || v[16] != 0 || v[17] != 0 || v[18] != 0) return why = "dip DC \"V\": ramp values without a ramp", 0;
+  return 1;
+}
+
+bool DipRunModel::Dc() const { return values_.size() == DIP_VALUES && values_[0] == 3; }
+
+int64_t DipRunModel::DcDipStart(long n) const {
+  if (manual_) return n < static_cast<long>(triggers_.size()) ? static_cast<int64_t>(triggers_[n]) : -1;
+  const int64_t at = static_cast<int64_t>(startMs_) + pauseTicks_ * 10 + static_cast<int64_t>(n) * values_[5] * 1000;
+  return at < static_cast<int64_t>(startMs_) + values_[3] * 1000 ? at : -1;
+}
+
+long DipRunModel::DcDuration(long n) const {
+  if (values_[14] != 2) return values_[4];
+  const long start = values_[15], stop = values_[16], step = values_[17];
+  const long steps = n / (values_[18] > 0 ? values_[18] : 1);
+  long d = start < stop ? start + steps * step : start - steps * step;
+  if ((start < stop && d > stop) || (start > stop && d < stop)) d = stop;
+  return d;
+}
+
+int DipRunModel::SwitchState(uint64_t nowMs) const {
+  if (!running_ || !Dc() || values_[2] != 2) return 0;
+  const long n = Dips(nowMs);
+  if (n > 0 && nowMs < static_cast<uint64_t>(DcDipStart(n - 1)) + static_cast<uint64_t>(DcDuration(n - 1))) return 2;
+  return 1;
+}
+
 int DipRunModel::Take(const std::vector<std::string>& f, uint64_t nowMs, std::string& why) {
   const std::string& l = f[0];
   if (l == "V") {
@@ -49,6 +93,7 @@ int DipRunModel::Take(const std::vector<std::string>& f, uint64_t nowMs, std::st
     values_ = v;
     // The AC kinds are checked here; DC dips (3) by their own rows, other kinds only by the letter's shape.
     if (v.size() == DIP_VALUES && (v[0] == 1 || v[0] == 2 || v[0] == 4)) return AcDipValuesFit(v, why);
+    if (v.size() == DIP_VALUES && v[0] == 3) return DcDipValuesFit(v, why);
     return 1;
   }
   if (l == "1") {
@@ -61,11 +106,13 @@ int DipRunModel::Take(const std::vector<std::string>& f, uint64_t nowMs, std::st
     dipTicks_ = values_[5] * 100 - pause;  // the repetition period less the pause
     if (dipTicks_ < 0) dipTicks_ = 0;
     startMs_ = nowMs;
+    if (Dc()) done_ = 0, triggers_.clear();  // a DC test counts its own dips
     return 1;
   }
   if (l == "T") {
     if (!running_ || !manual_) return why = "dip \"T\" without dips started in manual trigger", 0;
-    ++done_;
+    if (Dc()) triggers_.push_back(nowMs);
+    else ++done_;
     return 1;
   }
   if (l == "0") {
@@ -77,10 +124,17 @@ int DipRunModel::Take(const std::vector<std::string>& f, uint64_t nowMs, std::st
 
 void DipRunModel::Finish(uint64_t nowMs) {
   done_ = Dips(nowMs);
+  if (running_) stopMs_ = nowMs;
   running_ = 0;
 }
 
 long DipRunModel::Dips(uint64_t nowMs) const {
+  if (Dc() && running_) {
+    long n = 0;
+    for (int64_t at = DcDipStart(0); at >= 0 && static_cast<uint64_t>(at) <= nowMs; at = DcDipStart(++n)) {
+    }
+    return n;
+  }
   if (!running_ || manual_) return done_;
   // Automatic: one dip at the start of each repetition period.
   const long periodMs = (pauseTicks_ + dipTicks_) * 10;
@@ -92,6 +146,9 @@ std::string DipRunModel::Describe(uint64_t nowMs) const {
   return "dips running=" + std::to_string(running_) + " dips=" + std::to_string(Dips(nowMs)) +
          " kind=" + std::to_string(values_.empty() ? 0 : values_[0]) +
          " level=" + std::to_string(values_.size() > 1 ? values_[1] : 0) + " pause=" + std::to_string(pauseTicks_) +
+         (Dc() ? " output=" + std::to_string(values_[2]) + " duration=" +
+                     std::to_string(DcDuration(Dips(nowMs) > 0 ? Dips(nowMs) - 1 : 0))
+               : std::string()) +
          "\n";
 }
 
