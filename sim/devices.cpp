@@ -182,8 +182,9 @@ int Devices::Set(Device& d, std::string_view field, std::string_view value, std:
     return 1;
   }
   if (f == "xmodem") {
-    if (val != "normal" && val != "nakall" && val != "can" && val != "eotack" && val != "silent")
-      return why = "xmodem is normal, nakall, can, eotack or silent", 0;
+    if (val != "normal" && val != "nakall" && val != "can" && val != "eotack" && val != "silent" &&
+        val != "nakonce")
+      return why = "xmodem is normal, nakall, nakonce, can, eotack or silent", 0;
     d.xmodem = val;
     return 1;
   }
