@@ -17,6 +17,7 @@
 #include "general/report.h"
 #include "general/rules.h"
 #include "general/service_menus.h"
+#include "general/upload.h"
 #include "panel/interface.h"
 #include "panel/menu.h"
 #include "panel/power.h"
@@ -44,6 +45,7 @@ void ControllerConnectLayers() {
   INTERFACE_CALLS.remoteDescription = RemoteGetDescription;
   INTERFACE_CALLS.networkStart = NetworkStart;
   INTERFACE_CALLS.stop = StopAllSlaves;
+  INTERFACE_CALLS.uploadStartUp = UploadStartUpProcess;
 
   MENU_CALLS.general = &GENERAL_MENUS;
   MENU_CALLS.run = Run;
@@ -63,6 +65,7 @@ void ControllerConnectLayers() {
     return 1;
   };
   GENERAL_CALLS.copyProgram = CopyNEBM7200;
+  GENERAL_CALLS.endProgram = EndNEBM7200;
   GENERAL_CALLS.rename = RenameListFile;
 
   POWER_CALLS.showError = PowerShowError;

@@ -25,6 +25,7 @@ class FirmwareRoot : public CoreRoot {
     ASSERT_GE(FD_TTY, 0);
     SlavesInternValues = SlavesIntern{};
     SlavesSetDebugId(2);
+    SlavesInitBegin();
     SlavesReInitAll();
     ClearLog();
   }
