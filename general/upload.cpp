@@ -156,9 +156,13 @@ int InstallPackage(const char* source, const char* digest, int keep) {
     return 0;
   }
   UploadSetMode(UPLOAD_PACKAGE, 0);
-  ToolsDeleteFolder(UPLOAD_ARCH);
+  if (ToolsIsFileExist(UPLOAD_ARCH)) ToolsDeleteFolder(UPLOAD_ARCH);
   ToolsUntar(UPLOAD_PACKAGE, "ext/firmware/");
   return 1;
+}
+
+void CopyIfThere(const char* source, const char* destination) {
+  if (ToolsIsFileExist(source)) ToolsCopyFile(source, destination);
 }
 
 void RunStart(UploadContext* up, ControllerContext* ctx, int restore, int ftp, const char* logged) {
@@ -283,7 +287,7 @@ int UploadLogInit(UploadContext* up) {
   ReportHeader(f, up->restore ? "Restore to Old Firmware Report for NEBM7200" : "Upload Firmware report for NEBM7200");
   fclose(f);
   UploadSetMode(REPORT, 0);
-  ToolsDeleteFolder(NOTES);  // the notes of the report before
+  if (ToolsIsFileExist(NOTES)) ToolsDeleteFolder(NOTES);  // the notes of the report before
   return 1;
 }
 
@@ -354,7 +358,7 @@ int UploadInit(UploadContext* up) {
 }
 
 int UploadExit(UploadContext* up) {
-  ToolsDeleteFolder(UPLOAD_ARCH);
+  if (ToolsIsFileExist(UPLOAD_ARCH)) ToolsDeleteFolder(UPLOAD_ARCH);
   char version[16];
   UploadGetUploadPacketVersion(version, sizeof version);
   if (!up->restore) {
@@ -364,19 +368,19 @@ int UploadExit(UploadContext* up) {
       // The package replaced becomes the one a restore brings back, with its digest.
       ToolsDeleteFile(UPLOAD_PACKAGE_OLD);
       ToolsDeleteFile(PACKAGE_OLD_DIGEST);
-      if (ToolsCopyFile(UPLOAD_PACKAGE_TMP, UPLOAD_PACKAGE_OLD) == 0) {
+      if (ToolsIsFileExist(UPLOAD_PACKAGE_TMP) && ToolsCopyFile(UPLOAD_PACKAGE_TMP, UPLOAD_PACKAGE_OLD) == 0) {
         UploadSetMode(UPLOAD_PACKAGE_OLD, 0);
         UploadWriteDigest(UPLOAD_PACKAGE_OLD, PACKAGE_OLD_DIGEST);
       }
       ToolsDeleteFile(UPLOAD_PACKAGE_TMP);
       ToolsDeleteFile(UP_VER_OLD);
-      ToolsCopyFile(UP_VER, UP_VER_OLD);
+      CopyIfThere(UP_VER, UP_VER_OLD);
       ToolsDeleteFile(UP_VER);
-      ToolsCopyFile(UPLOAD_VER_UPL, UP_VER);
+      CopyIfThere(UPLOAD_VER_UPL, UP_VER);
     }
   } else {
     ToolsDeleteFile(UP_VER);
-    ToolsCopyFile(UP_VER_OLD, UP_VER);
+    CopyIfThere(UP_VER_OLD, UP_VER);
   }
   for (const char* file : {UP_VER, UP_VER_OLD}) UploadSetMode(file, 0);
   ToolsDeleteFile(UPLOAD_VER_UPL);
@@ -482,6 +486,7 @@ int UploadStartUpProcess(ControllerContext* ctx) {
   up.restore = ToolsIsFileExist(UPLOAD_PACKAGE_TMP) ? 0 : 1;
   PowerSet(ctx, POWER_OFF);
   UploadInit(&up);
+  SlavesReInitAll();
   UploadCore(&up);
   UploadExit(&up);
   return 1;

@@ -363,3 +363,29 @@ TEST_F(ControllerUpdate, NewProgramStartsOrTheOldOneComesBackOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ControllerUpdate, PanelFirmwareIsLoadedAndTheUnitPowersDown) {
+  const std::string front = FirmwareImage("2.77", 333);
+  // A unit as shipped, with its package: the continuation then knows the run for an upload.
+  MakePackage("ext/firmware/up7200.tar.gz", {"arch/", Description({{"TYPE VERSION", "VERSION 1.47"}})});
+  MakePackage("usb/up7200.upl",
+              {"arch/", Description({{"TYPE 1uC", "MODULE Front", "VERSION 2.77", "MASTER front.bin"},
+                                     {"TYPE VERSION", "VERSION 1.80"}}),
+               "arch/front.bin=" + front});
+  EXPECT_EQ(RunInChild(), 0);  // the process ended after the load, as the power-down needs
+  EXPECT_EQ(ReadText(root + "/sim/firmware-panel.bin"), Padded(front));
+  EXPECT_EQ(ReadText("ext/firmware/Front.bin"), front);
+  EXPECT_EQ(ModeOf("ext/firmware/Front.bin"), 0644);
+  const std::string report = Report();
+  EXPECT_NE(report.find("No screen, power will shut down after upload."), std::string::npos) << report;
+  EXPECT_NE(report.find("Close all before power down."), std::string::npos) << report;
+  // What follows the panel (the end object) is continued after the power-up.
+  EXPECT_NE(ReadText("ext/firmware/arch/newstart").find("TYPE EXIT"), std::string::npos);
+  EXPECT_EQ(UploadStartUpProcess(&ctx), 1);
+  EXPECT_EQ(ReadText("ext/firmware/up_ver"), "1.80\n");
+  EXPECT_FALSE(nebtest::FileExists("ext/firmware/arch"));
+}
+
+}  // namespace
