@@ -152,6 +152,20 @@ TEST_F(Upload, UsbPackageInstallsEveryObjectTypeAndReportsEach) {
   EXPECT_NE(report.find("src=\"notes/tool.html\""), std::string::npos);
   EXPECT_NE(report.find("End of report."), std::string::npos);
   EXPECT_EQ(sim.Violations(), Lines{});
+
+  // The page as a browser shows it, from a web server on the unit's web folder.
+  const int port = nebtest::FreeTcpPort();
+  nebtest::ChildOptions o;
+  o.argv = {root + "/bin/busybox", "httpd", "-f", "-p", "127.0.0.1:" + std::to_string(port), "-h", home + "/ext/www"};
+  const pid_t httpd = nebtest::StartChild(o);
+  ASSERT_GT(httpd, 0);
+  ASSERT_TRUE(nebtest::WaitFor([&] { return nebtest::PortOpen(port); }, milliseconds(5000)));
+  const std::string dom = nebtest::BrowserDom(root + "/chromium-profile", port, "/upload.html");
+  nebtest::StopProcess(httpd);
+  EXPECT_NE(dom.find("Upload Firmware report for NEBM7200"), std::string::npos) << dom;
+  EXPECT_NE(dom.find("<iframe name=\"iframe\" width=\"100%\" src=\"notes/tool.html\"></iframe>"), std::string::npos)
+      << dom;
+  EXPECT_NE(dom.find("End of report."), std::string::npos) << dom;
 }
 
 TEST_F(Upload, RefusedPackagesInstallAndChangeNothing) {
