@@ -221,6 +221,31 @@ TEST_F(Upload, RefusedPackagesInstallAndChangeNothing) {
   EXPECT_EQ(CountOf(Report(), "Error: Bad binary."), 4) << Report();
 }
 
+TEST_F(Upload, ModulesThatDoNotTakeTheirFirmwareAreReportedAndLeftAsTheyWere) {
+  ASSERT_TRUE(sim.Set("dip", "secondcpu", "refuse"));
+  ASSERT_TRUE(sim.Command("unplug cshort"));
+  SlavesReInitAll();
+  MakePackage("usb/up7200.upl",
+              {"arch/", Description({{"TYPE 2uC", "MODULE DIP", "VERSION 1.30", "MASTER dip.bin", "SLAVE second.bin"},
+                                     {"TYPE 1uC", "MODULE CShort", "VERSION 1.30", "MASTER cshort.bin"}}),
+               "arch/dip.bin=" + FirmwareImage("1.30", 90), "arch/second.bin=" + FirmwareImage("0.95", 90),
+               "arch/cshort.bin=" + FirmwareImage("1.30", 90)});
+  EXPECT_EQ(UploadProcess(&ctx), 1);
+  const std::string report = Report();
+  const size_t dip = report.find("Module: DIP"), cshort = report.find("Module: CShort");
+  ASSERT_NE(dip, std::string::npos);
+  ASSERT_NE(cshort, std::string::npos);
+  // The second processor's loader never opened: its file is not loaded.
+  EXPECT_NE(report.substr(dip, cshort - dip).find("Error: Communication fault, retry."), std::string::npos) << report;
+  EXPECT_NE(report.substr(dip, cshort - dip).find("Error: Abort upload for this module."), std::string::npos) << report;
+  EXPECT_FALSE(nebtest::FileExists(root + "/sim/firmware-second.bin"));
+  // A module that is not there gets one try at its nominal address.
+  const std::string rest = report.substr(cshort);
+  EXPECT_NE(rest.find("Extension disconnected: test one time."), std::string::npos) << rest;
+  EXPECT_NE(rest.find("Error: Abort upload for this module."), std::string::npos) << rest;
+  EXPECT_NE(sim.BusLog().find("> wake-up 70"), std::string::npos);
+}
+
 TEST_F(Upload, PackageDescriptionIsReadInItsOrderWithinItsLimits) {
   std::string text;
   for (int i = 1; i <= 21; ++i) text += "BEGIN\nTYPE " + std::string(i == 1 ? "1uc" : i == 2 ? "NEBM7200" : i == 3 ? "VERSION" : "HOMEFILE") +
