@@ -392,22 +392,33 @@ int UploadExit(UploadContext* up) {
   return 1;
 }
 
+int UploadGetAndUnpackArchiv() {
+  FILE* f = USBState() == 1 ? PlatformOpenFile(USB_PACKAGE, "re") : nullptr;
+  if (f == nullptr) return 0;
+  fclose(f);
+  return InstallPackage(USB_PACKAGE, USB_DIGEST, 1) ? 1 : 2;
+}
+
+int UploadGetAndUnpackArchivReverse() {
+  FILE* f = PlatformOpenFile(UPLOAD_PACKAGE_OLD, "re");
+  if (f == nullptr) return 0;
+  fclose(f);
+  return InstallPackage(UPLOAD_PACKAGE_OLD, PACKAGE_OLD_DIGEST, 0) ? 1 : 2;
+}
+
 int UploadProcess(ControllerContext* ctx) {
   UploadContext up;
   RunStart(&up, ctx, 0, 0, "Starting Usb Upload");
-  FILE* f = USBState() == 1 ? PlatformOpenFile(USB_PACKAGE, "re") : nullptr;
-  if (f == nullptr) {
+  const int got = UploadGetAndUnpackArchiv();
+  if (got == 0) {
     Log("Unable to get Upload Packet from USB", 2);
     Refuse(&up, 4, "Error: Bad binary.");
+  } else if (got == 1) {
+    UploadCore(&up);
+    UploadExit(&up);
   } else {
-    fclose(f);
-    if (InstallPackage(USB_PACKAGE, USB_DIGEST, 1)) {
-      UploadCore(&up);
-      UploadExit(&up);
-    } else {
-      UploadMenuSendExitMessage(&up, 4);
-      UploadMenuWaitOKPressed(&up);
-    }
+    UploadMenuSendExitMessage(&up, 4);
+    UploadMenuWaitOKPressed(&up);
   }
   UploadLogExit();
   return 1;
@@ -454,19 +465,16 @@ int UploadProcessFtp(ControllerContext* ctx) {
 int UploadProcessReverse(ControllerContext* ctx) {
   UploadContext up;
   RunStart(&up, ctx, 1, 0, "Starting Reverse Upload");
-  FILE* f = PlatformOpenFile(UPLOAD_PACKAGE_OLD, "re");
-  if (f == nullptr) {
+  const int got = UploadGetAndUnpackArchivReverse();
+  if (got == 0) {
     Log("Unable to get Old Upload Packet", 2);
     Refuse(&up, 5, "Error: No old Version found on NEB Memory");
+  } else if (got == 1) {
+    UploadCore(&up);
+    UploadExit(&up);
   } else {
-    fclose(f);
-    if (InstallPackage(UPLOAD_PACKAGE_OLD, PACKAGE_OLD_DIGEST, 0)) {
-      UploadCore(&up);
-      UploadExit(&up);
-    } else {
-      UploadMenuSendExitMessage(&up, 5);
-      UploadMenuWaitOKPressed(&up);
-    }
+    UploadMenuSendExitMessage(&up, 5);
+    UploadMenuWaitOKPressed(&up);
   }
   UploadLogExit();
   return 1;

@@ -86,6 +86,12 @@ int UploadLogSetNewModule(UploadContext* up);
 int UploadLogSetMessage(const char* text);
 int UploadLogExit();
 
+// The package from the USB stick, or the copy kept for a restore, verified, put in place and unpacked: 1
+// done, 0 no stick or no package (nothing changed), 2 the package was refused (nothing changed, the
+// report says why).
+int UploadGetAndUnpackArchiv();
+int UploadGetAndUnpackArchivReverse();
+
 // The package versions: "up_ver", "up_ver_old" and "up_ver_upl" of "ext/firmware/" (first line, 1 to 4
 // characters), else "1.47", "-.--" and "1.47".
 int UploadGetPacketVersion(char* version, int size);
