@@ -19,6 +19,7 @@
 #include "general/report.h"
 #include "general/rules.h"
 #include "general/service_menus.h"
+#include "general/upload.h"
 #include "panel/interface.h"
 #include "panel/menu.h"
 #include "panel/power.h"
@@ -57,6 +58,7 @@ void ControllerConnectLayers() {
   INTERFACE_CALLS.remoteDescription = RemoteGetDescription;
   INTERFACE_CALLS.networkStart = NetworkStart;
   INTERFACE_CALLS.stop = StopAllSlaves;
+  INTERFACE_CALLS.uploadStartUp = UploadStartUpProcess;
 
   MENU_CALLS.general = &GENERAL_MENUS;
   MENU_CALLS.run = Run;
@@ -77,6 +79,7 @@ void ControllerConnectLayers() {
     return 1;
   };
   GENERAL_CALLS.copyProgram = CopyNEBM7200;
+  GENERAL_CALLS.endProgram = EndNEBM7200;
   GENERAL_CALLS.rename = RenameListFile;
   GENERAL_CALLS.listCount = ListFileCount;
   GENERAL_CALLS.listEntry = ListFileEntry;

@@ -18,7 +18,7 @@
 #include "bus/drivers/power.h"
 #include "general/report.h"
 #include "bus/slaves.h"
-#include "bus/firmware/upload.h"
+#include "general/upload.h"
 #include "core/digest.h"
 #include "core/fault_log.h"
 #include "core/format.h"
@@ -237,17 +237,6 @@ constexpr const char* UPDATE_USB = "usb/home/nebm7200";
 constexpr const char* UPDATE_USB_DIGEST = "usb/home/nebm7200.sha256";
 constexpr const char* RESTART_SCRIPT = "getnebm7200";
 
-// The restart script: the running program is kept as "nebm7200.old", the new one is copied beside it and
-// renamed into place, so a power cut leaves one whole program; when the new one cannot start, the old one
-// comes back and starts.
-constexpr const char* RESTART_TEXT =
-    "#!/bin/sh\n"
-    "\n"
-    "cp \"nebm7200\" \"nebm7200.old\"\n"
-    "cp \"ext/firmware/nebm7200\" \"nebm7200.new\" && chmod 755 \"nebm7200.new\" && mv -f \"nebm7200.new\" \"nebm7200\"\n"
-    "./nebm7200 || { cp \"nebm7200.old\" \"nebm7200\"; ./nebm7200; }\n"
-    "\n";
-
 void DeleteUpdate() {
   ToolsDeleteFile(UPDATE_FILE);
   ToolsDeleteFile(UPDATE_DIGEST);
@@ -296,11 +285,7 @@ int CopyNEBM7200(ControllerContext* ctx) {
 
   Log("Self-update: new program verified, restarting (CopyNEBM7200)", 2);
   EndNEBM7200(ctx);
-  FILE* f = fopen(RESTART_SCRIPT, "we");
-  if (f != nullptr) {
-    fputs(RESTART_TEXT, f);
-    fclose(f);
-    chmod(RESTART_SCRIPT, 0777);
+  if (UploadWriteRestartScript(UPDATE_FILE)) {
     const char* const argv[] = {RESTART_SCRIPT, nullptr};
     PlatformExec(RESTART_SCRIPT, argv);
   }

@@ -25,6 +25,7 @@ GeneralCalls GENERAL_CALLS = {
     .testFctsProcess = NoSelfTest,
     .debugProcess = NoAction,
     .copyProgram = NoAction,
+    .endProgram = NoAction,
     .runLogList = NoList,
     .deleteProtocols = NoAction,
     .moveProtocolsToUsb = NoAction,

@@ -17,6 +17,8 @@ struct GeneralCalls {
   int (*debugProcess)(ControllerContext* ctx);                 // the debug screen of the service access
   // The controller's self-update from the server or the USB stick; it returns only when the update failed.
   int (*copyProgram)(ControllerContext* ctx);
+  // The orderly stop of the controller before a firmware upload restarts it or powers the unit down.
+  int (*endProgram)(ControllerContext* ctx);
   int (*runLogList)(ControllerContext* ctx, int newProtocol);  // the protocol list page, old ones deleted
   int (*deleteProtocols)(ControllerContext* ctx);              // every protocol, then the list
   int (*moveProtocolsToUsb)(ControllerContext* ctx);           // the protocols onto the USB stick

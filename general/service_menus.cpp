@@ -11,7 +11,7 @@
 
 #include "bus/basis.h"
 #include "bus/drivers/power.h"
-#include "bus/firmware/upload.h"
+#include "general/upload.h"
 #include "bus/slaves.h"
 #include "core/codes.h"
 #include "core/format.h"

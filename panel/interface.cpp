@@ -7,7 +7,6 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "bus/firmware/upload.h"
 #include "bus/link.h"
 #include "bus/slaves.h"
 #include "core/fault_log.h"
@@ -65,6 +64,9 @@ int NoStop(ControllerContext*) {
   return 0;
 }
 
+// Until the firmware upload is connected there is no upload to continue.
+int NoUploadToContinue(ControllerContext*) { return 1; }
+
 int Clamp100(int v) { return v < 0 ? 0 : v > 100 ? 100 : v; }
 
 bool FieldHidden(const Lcdvar* f) { return LcdvarIsHide(f) != 0; }
@@ -113,6 +115,7 @@ InterfaceCalls INTERFACE_CALLS = {
     .remoteDescription = NoDescription,
     .networkStart = NoOperation,
     .stop = NoStop,
+    .uploadStartUp = NoUploadToContinue,
 };
 
 // ---- sending -------------------------------------------------------------------------------------------
@@ -602,7 +605,7 @@ int InterfaceInit(ControllerContext* ctx) {
   InterfaceSetLed(LED_COUNT, '0');
   InterfaceSetLed(LED_ON, '1');
   LoadMode(ctx);
-  UploadStartUpProcess(ctx);
+  INTERFACE_CALLS.uploadStartUp(ctx);
   ctx->menu = MENU_TEST;
   GetMenuLcd(ctx);
   InterfaceSendMenu(ctx, OUTPUT_BOTH);

@@ -61,6 +61,7 @@ struct InterfaceCalls {
   int (*remoteDescription)(int n, char* dst);  // line n back of the remote description ring
   int (*networkStart)();                     // the network interface set up from the settings
   int (*stop)(ControllerContext* ctx);       // a web "exit": the orderly shut-down of the modules
+  int (*uploadStartUp)(ControllerContext* ctx);  // continues a firmware upload that restarted the controller
 };
 extern InterfaceCalls INTERFACE_CALLS;
 

@@ -152,6 +152,11 @@ Reply Devices::Handle(Device& d, const Request& req, uint64_t nowMs, std::vector
     default:
       break;
   }
+  if (cmd == CMD_SEND && req.payload == "u" && (d.kind.traits & DEV_SECOND_CPU) && d.refuseSecond) {
+    Reply nak;
+    nak.kind = Reply::NAK;
+    return nak;
+  }
   if (cmd == CMD_SEND && req.payload == "u" && (d.kind.traits & DEV_SECOND_CPU)) {
     // The module opens the loader of its second processor, which then answers at its own address.
     if (Device* second = Find(FAMILY_SECOND)) second->plugged = second->bootloader = 1;
@@ -182,12 +187,18 @@ int Devices::Set(Device& d, std::string_view field, std::string_view value, std:
     return 1;
   }
   if (f == "xmodem") {
-    if (val != "normal" && val != "nakall" && val != "can" && val != "eotack" && val != "silent")
-      return why = "xmodem is normal, nakall, can, eotack or silent", 0;
+    if (val != "normal" && val != "nakall" && val != "can" && val != "eotack" && val != "silent" &&
+        val != "nakonce")
+      return why = "xmodem is normal, nakall, nakonce, can, eotack or silent", 0;
     d.xmodem = val;
     return 1;
   }
   if (f == "orvcount") return SetNumber(d.orvCount, value, why);
+  if (f == "secondcpu") {
+    if (val != "refuse" && val != "ok") return why = "secondcpu is refuse or ok", 0;
+    d.refuseSecond = val == "refuse";
+    return 1;
+  }
   const int r = d.Set(f, value, why);
   if (r != NOT_MINE) return r;
   why = "unknown field \"" + f + "\" for " + d.name;

@@ -110,7 +110,7 @@ struct Sim::State {
   // An Xmodem session with a slave's bootloader: while it runs, bytes bypass the frame parser.
   Device* xmDevice = nullptr;
   std::string xmBuf, xmImage;
-  int xmBlock = 1, xmEots = 0;
+  int xmBlock = 1, xmEots = 0, xmRefused = 0;
   uint64_t xmLastMs = 0;
   int lineDiffer = 0;
   std::string lineText;
@@ -245,6 +245,7 @@ struct Sim::State {
     xmImage.clear();
     xmBlock = 1;
     xmEots = 0;
+    xmRefused = 0;
     xmLastMs = Now();
     Send(std::string(1, static_cast<char>(NAK)), std::string("< ") + d->name + " bootloader NAK", 0);
     // Whatever followed the wake-up in the same read belongs to the transfer.
@@ -258,8 +259,11 @@ struct Sim::State {
   void XmodemEnd(const std::string& why) {
     Log(std::string("- ") + xmDevice->name + " transfer ended: " + why);
     xmDevice = nullptr;
-    xmBuf.clear();
+    // What came after the end in the same read (the controller's next request) is the bus's again.
+    std::string rest;
+    rest.swap(xmBuf);
     Changed();
+    if (!rest.empty()) OnBusBytes(rest.data(), rest.size());
   }
 
   void OnXmodemBytes(const char* buf, size_t n) {
@@ -319,7 +323,9 @@ struct Sim::State {
         XmodemEnd("cancelled by the bootloader");
         return;
       }
-      if (d.xmodem == "nakall") {
+      // "nakonce": the second block is refused the first time it comes, as a line disturbance would.
+      if (d.xmodem == "nakall" || (d.xmodem == "nakonce" && xmBlock == 2 && !xmRefused)) {
+        xmRefused = 1;
         Send(std::string(1, static_cast<char>(NAK)), std::string("< ") + d.name + " bootloader NAK " + what, 0);
         continue;
       }

@@ -169,9 +169,10 @@ class Device {
   // without firmware ("firmware none") answers nothing but its bootloader's wake-up.
   int bootloader = 0;
   int noFirmware = 0;
-  std::string xmodem = "normal";  // the bootloader's behaviour: normal, nakall, can, eotack, silent
+  std::string xmodem = "normal";  // the bootloader's behaviour: normal, nakall, nakonce, can, eotack, silent
   int orvCount = 19;              // calibration values an older module (version without ".") reports
   int loads = 0;                  // firmware images received
+  int refuseSecond = 0;           // SEND "u" is refused (NAK): the second processor's loader stays shut
 };
 
 // Control-line escapes in reply texts: "\n" line feed, "\t" tab, "\\" backslash, "\xNN" any byte.

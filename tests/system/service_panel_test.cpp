@@ -135,16 +135,22 @@ TEST_F(ServiceMenusOnThePanel, UsbUploadSwitchesEutPowerOffAndEndsInTheMainMenu)
   EXPECT_TRUE(LineShows(unit, 3, " Firmware upload menu.")) << unit.Panel();
   EXPECT_TRUE(LineShows(unit, 6, " and press OK (F6) to continue.")) << unit.Panel();
 
-  // EUT power on from input 1, then OK: off again before the upload, and the main menu after it.
+  // EUT power on from input 1, then OK: off again before the upload, and the main menu after it. Without a
+  // stick the upload ends on its notice, and its OK leads back to the main menu.
   ASSERT_TRUE(unit.SimCommand("key PWR1"));
   ASSERT_TRUE(WaitFor([&] { return ReadFile(unit.At("sim/state.txt")).find("eut power=on") != std::string::npos; },
                       seconds(20))) << ReadFile(unit.At("sim/state.txt")) << unit.ErrorLog();
   Press({"F6"});
   if (HasFatalFailure()) return;
+  ASSERT_TRUE(LineShows(unit, 3, " No USB/Bad file.")) << unit.Panel();
+  EXPECT_TRUE(LineShows(unit, 6, " Please press OK (F6) to continue.")) << unit.Panel();
+  EXPECT_NE(BusLogAfterLast(unit, "< 40 FRAME 6 ").find("> A0 SEND W[0A]0"), std::string::npos);
+  Press({"F6"});
+  if (HasFatalFailure()) return;
   EXPECT_TRUE(WaitFor([&] { return ReadFile(unit.At("sim/state.txt")).find("eut power=off") != std::string::npos; },
                       seconds(20))) << ReadFile(unit.At("sim/state.txt"));
-  EXPECT_NE(BusLogAfterLast(unit, "< 40 FRAME 6 ").find("> A0 SEND W[0A]0"), std::string::npos);
   EXPECT_TRUE(WaitFor([&] { return IsMainMenuTitle(PanelLine(unit, 1)); }, seconds(20))) << unit.Panel();
+  EXPECT_NE(ReadFile(unit.At("yaffs/home/ext/www/upload.html")).find("Error: Bad binary."), std::string::npos);
 }
 
 TEST_F(ServiceMenusOnThePanel, ServiceAccessByTheConfiguredNumberThenKill) {

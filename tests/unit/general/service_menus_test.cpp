@@ -456,6 +456,10 @@ TEST_F(ServiceMenus, KeysOfEachMenu) {
     ctx.fields.cursor = c.cursor;
     SELF_UPDATES = 0;
     io.panel.clear();
+    // An upload ends on a notice the operator confirms with OK (F6).
+    io.panelStatus.clear();
+    if (c.key == KEY_F6 && (c.menu == MENU_UPLOAD_USB || c.menu == MENU_FIRMWARE_RESTORE || c.menu == MENU_UPLOAD_FTP))
+      for (int i = 0; i < 5; ++i) io.panelStatus.push_back(std::to_string(KEY_F6) + " 1 3 3 11 9 5 7");
     const std::string what = std::to_string(c.menu) + "/" + std::to_string(c.popup) + "/" +
                              std::to_string(c.cursor) + "/" + std::to_string(c.key);
     EXPECT_EQ(GeneralMenuAction(&ctx, c.key), c.result) << what;
