@@ -58,6 +58,14 @@ void ModeScreenLine(ControllerContext* ctx, int line, const char* text) {
   Format(ctx->screen.lines[line - 1], sizeof ctx->screen.lines[0], "%-40.40s", text != nullptr ? text : "");
 }
 
+void ModeScreenRule(ControllerContext* ctx, int line, int first, int last) {
+  char rule[LCD_COLUMNS + 1];
+  Format(rule, sizeof rule, "%40s", "");
+  for (int column = first; column <= last && column <= LCD_COLUMNS; ++column)
+    if (column >= 1) rule[column - 1] = static_cast<char>(0xEA);
+  ModeScreenLine(ctx, line, rule);
+}
+
 namespace {
 
 void DrawKeys(ControllerContext* ctx, const std::array<int, 6>& k) {

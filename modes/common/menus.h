@@ -70,3 +70,5 @@ int ModeScreen(ControllerContext* ctx, const ModeMenus* menus);
 int ModeMenuKey(ControllerContext* ctx, const ModeMenus* menus, int key);
 // Writes text into a body line (1 to 8), cut to the line.
 void ModeScreenLine(ControllerContext* ctx, int line, const char* text);
+// A body line of blanks with the panel's horizontal rule from column first to last (the result screens).
+void ModeScreenRule(ControllerContext* ctx, int line, int first, int last);

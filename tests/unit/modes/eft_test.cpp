@@ -18,6 +18,7 @@
 #include "panel/interface.h"
 #include "panel/menu.h"
 #include "tests/unit/core_root.h"
+#include "tests/unit/modes/mode_screen.h"
 #include "texts/texts.h"
 
 namespace {
@@ -56,22 +57,7 @@ class Eft : public CoreRoot {
     GetMenuLcd(&ctx);
   }
   // The screen as the panel draws it: the lines, then every shown field's label and value over them.
-  std::vector<std::string> Screen() const {
-    std::vector<std::string> lines;
-    for (const auto& l : ctx.screen.lines) lines.push_back((std::string(l) + std::string(40, ' ')).substr(0, 40));
-    auto put = [&](int column, int line, const std::string& text) {
-      if (column < 1 || line < 1 || line > 8) return;
-      for (size_t i = 0; i < text.size() && column - 1 + i < 40; ++i) lines[line - 1][column - 1 + i] = text[i];
-    };
-    for (int i = 0; i < ctx.fields.count; ++i) {
-      const Lcdvar& f = ctx.fields.fields[i];
-      if (LcdvarIsHide(&f)) continue;
-      if (f.nameColumn && f.nameLine) put(f.nameColumn, f.nameLine, f.name);
-      std::string value = f.variable ? std::string(f.variable->text) + VariableGetUnit(f.variable) : f.help;
-      put(f.valueColumn, f.valueLine, value);
-    }
-    return lines;
-  }
+  std::vector<std::string> Screen() const { return ModeScreenDrawn(ctx); }
   std::vector<std::string> Labels() const {
     std::vector<std::string> labels;
     for (int i = 0; i < ctx.fields.count; ++i) labels.push_back(ctx.fields.fields[i].name);
