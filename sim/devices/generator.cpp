@@ -1,7 +1,7 @@
-// The generator modules driven by the test runs (EFT, surge, common mode, ESD, short disturbance): STAT
-// answers the status a test set (an idle, healthy module by default), RECEI the values a test set (surge
-// peaks, short-disturbance values, the ESD pulse list as raw bytes), and every SEND is checked against
-// the family's letters and their message shapes, kept per letter and acknowledged.
+// The generator modules driven by the test runs (EFT, common mode, ESD, short disturbance; the surge module
+// is a module of its own in surge.cpp): STAT answers the status a test set (an idle, healthy module by
+// default), RECEI the values a test set (short-disturbance values, the ESD pulse list as raw bytes), and every
+// SEND is checked against the family's letters and their message shapes, kept per letter and acknowledged.
 #include <span>
 
 #include "sim/devices.h"
@@ -15,9 +15,6 @@ namespace {
 constexpr SendShape EFT_SENDS[] = {{'0', SEND_ALONE, 0, ""}, {'D', SEND_ALONE, 0, ""}, {'H', SEND_ALONE, 0, ""},
                                    {'S', SEND_ALONE, 0, ""}, {'T', SEND_ALONE, 0, ""}, {'1', SEND_LONG, 0, ""},
                                    {'t', SEND_LONG, 0, ""},  {'V', SEND_INTS, 15, ""}, WRITE_BACK};
-constexpr SendShape SURGE_SENDS[] = {{'0', SEND_ALONE, 0, ""}, {'D', SEND_ALONE, 0, ""}, {'T', SEND_ALONE, 0, ""},
-                                     {'c', SEND_ALONE, 0, ""}, {'1', SEND_LONG, 0, ""},  {'t', SEND_LONG, 0, ""},
-                                     {'V', SEND_INTS, 13, ""}, WRITE_BACK};
 constexpr SendShape CM_SENDS[] = {{'0', SEND_ALONE, 0, ""}, {'T', SEND_ALONE, 0, ""}, {'1', SEND_LONG, 0, ""},
                                   {'t', SEND_LONG, 0, ""},  {'V', SEND_INTS, 37, ""}, WRITE_BACK};
 constexpr SendShape CSHORT_SENDS[] = {{'0', SEND_ALONE, 0, ""}, {'1', SEND_ALONE, 0, ""}, {'T', SEND_ALONE, 0, ""},
@@ -30,7 +27,6 @@ struct GeneratorSends {
   std::span<const SendShape> shapes;
 };
 constexpr GeneratorSends GENERATOR_SENDS[] = {{FAMILY_EFT, EFT_SENDS},
-                                              {FAMILY_SURGE, SURGE_SENDS},
                                               {FAMILY_CM, CM_SENDS},
                                               {FAMILY_CSHORT, CSHORT_SENDS},
                                               {FAMILY_ESD, ESD_SENDS}};
@@ -70,11 +66,6 @@ constexpr unsigned GENERATOR_TRAITS = DEV_IDENTITY | DEV_BLOCKS | DEV_SECOND_CPU
 extern const DeviceKind EFT_KIND = {
     .family = FAMILY_EFT, .name = "eft", .aliases = "", .address = FAMILY_EFT << 4, .traits = GENERATOR_TRAITS,
     .version = "3.02", .serial = 812, .info = "EXT-NEB7200 F5 5kV", .stat = "1 0 0 0 1 0", .recei = "",
-    .make = MakeDevice<Generator>};
-
-extern const DeviceKind SURGE_KIND = {
-    .family = FAMILY_SURGE, .name = "surge", .aliases = "", .address = FAMILY_SURGE << 4, .traits = GENERATOR_TRAITS,
-    .version = "2.00", .serial = 640, .info = "EXT-NEB7200 S", .stat = "1 0 0 0 0 0", .recei = "4000 2000",
     .make = MakeDevice<Generator>};
 
 extern const DeviceKind CM_KIND = {
