@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,9 @@
 #include "core/commands.h"
 #include "core/format.h"
 #include "core/general.h"
+#include "execution/run.h"
 #include "core/mode_records.h"
+#include "modes/impulse/surge/run.h"
 #include "modes/impulse/surge/surge.h"
 #include "modes/modes.h"
 #include "panel/interface.h"
@@ -535,6 +538,259 @@ TEST_F(Surge, KeysOfEachMenu) {
     EXPECT_EQ(SurgeVariableModif(&ctx), e.rebuild) << e.menu << " " << e.id;
     EXPECT_EQ(ctx.screen.topMessage, e.message) << e.menu << " " << e.id;
   }
+}
+
+// ---- the run's set-up and messages, from the parameters ----
+
+TEST_F(Surge, RunSetUpRefusesWhatCannotRun) {
+  struct Case { const char* name; std::function<void()> setup; int result; int paths; CouplingCode first; };
+  const Case cases[] = {
+      {"defaults", [] {}, 1, 1, COUPLING_IMPULSE_OUT},
+      {"impulse output whatever the paths say", [] { Set(SURGE_PATH_LN, "off"); Set(316, "off"); }, 1, 1,
+       COUPLING_IMPULSE_OUT},
+      {"no EUT-Power path", [] {
+         Set(SURGE_OUTPUT, "EUT-Power");
+         for (int id : {310, 311, 312}) Set(id, "off");
+       }, SURGE_MENU_NO_PATH, 0, COUPLING_NONE},
+      {"two EUT-Power paths", [] { Set(SURGE_OUTPUT, "EUT-Power"); Set(SURGE_PATH_LN, "off"); }, 1, 2,
+       COUPLING_L | COUPLING_PE},
+      {"ten three-phase paths", [] { Set(SURGE_OUTPUT, "CDN-3phase"); }, 1, 10, 0x30},
+      {"1500 V at 3 s", [] { Set(SURGE_PEAK, "1500"); VariableSetIntValue(V(SURGE_REPETITION), 3); },
+       SURGE_MENU_REPETITION, 1, COUPLING_IMPULSE_OUT},
+      // No path wins over the repetition.
+      {"both", [] {
+         Set(SURGE_PEAK, "1500");
+         VariableSetIntValue(V(SURGE_REPETITION), 3);
+         Set(SURGE_OUTPUT, "CDN-3phase");
+         for (int id = 314; id <= 323; ++id) Set(id, "off");
+       }, SURGE_MENU_NO_PATH, 0, COUPLING_NONE},
+  };
+  for (const Case& c : cases) {
+    SurgeInitVars();
+    c.setup();
+    SurgeRunRecord run{};
+    EXPECT_EQ(SurgeRunInit(&run), c.result) << c.name;
+    EXPECT_EQ(run.couplings.count, c.paths) << c.name;
+    EXPECT_EQ(SurgeRunPath(&run), c.first) << c.name;
+  }
+  // Manual trigger: 5 s between pulses whatever the repetition says, and no beep on trigger.
+  SurgeInitVars();
+  Set(SURGE_TRIGGER, "man");
+  VariableSetIntValue(V(SURGE_REPETITION), 40);
+  ASSERT_TRUE(VariableSetValue(GeneralGetVariable(SETTING_BEEP_TRIGGER), "on", 0, 0.0f));
+  SurgeRunRecord run{};
+  ASSERT_EQ(SurgeRunInit(&run), 1);
+  EXPECT_EQ(run.repetition, 5);
+  EXPECT_EQ(run.repetitionTicks, 500);
+  EXPECT_EQ(run.beepTrigger, 0);
+  Set(SURGE_TRIGGER, "auto");
+  ASSERT_EQ(SurgeRunInit(&run), 1);
+  EXPECT_EQ(run.repetitionTicks, 3930);
+  EXPECT_EQ(run.beepTrigger, 1);
+}
+
+TEST_F(Surge, ParameterMessageOfEachSetting) {
+  using Values = std::vector<int32_t>;
+  struct Case { const char* name; std::function<void()> setup; int path; Values values; };
+  const Case cases[] = {
+      {"defaults", [] {}, 0, {1000, 1, 1, 5, 10, 1, 1, 0, 0, 0, 0, 0, 0}},
+      // The polarity sent is the one set, read by its position in the copy's own list.
+      {"negative", [] { Set(SURGE_POLARITY, "neg"); }, 0, {1000, 2, 1, 5, 10, 1, 1, 0, 0, 0, 0, 0, 0}},
+      {"HX-1 360 A/m", [] { Change(SURGE_WAVEFORM, "HX-1"); Set(SURGE_PEAK, "360"); }, 0,
+       {1000, 1, 1, 5, 10, 1, 1, 0, 0, 0, 0, 0, 0}},
+      {"HX-2 1100 A/m", [] { Change(SURGE_WAVEFORM, "HX-2"); Set(SURGE_PEAK, "1100"); }, 0,
+       {4400, 1, 1, 5, 10, 1, 1, 0, 0, 0, 0, 0, 0}},
+      {"EUT-Power L-N", [] { Set(SURGE_OUTPUT, "EUT-Power"); }, 0, {1000, 1, 2, 5, 10, 1, 1, 0, 0, 0, 0, 0, 0}},
+      {"EUT-Power L-PE", [] { Set(SURGE_OUTPUT, "EUT-Power"); }, 1, {1000, 1, 3, 5, 10, 1, 1, 0, 0, 0, 0, 0, 0}},
+      {"EUT-Power N-PE", [] { Set(SURGE_OUTPUT, "EUT-Power"); }, 2, {1000, 1, 4, 5, 10, 1, 1, 0, 0, 0, 0, 0, 0}},
+      {"CDN L3-PE", [] { Set(SURGE_OUTPUT, "CDN-3phase"); }, 8, {1000, 1, 1, 5, 10, 1, 1, 0, 0, 0, 0, 0, 0}},
+      {"manual, 3 pulses", [] { Set(SURGE_TRIGGER, "man"); Set(SURGE_PULSES, "3"); }, 0,
+       {1000, 1, 1, 5, 3, 2, 1, 0, 0, 0, 0, 0, 0}},
+      {"power sync 45", [] { Change(SURGE_SYNC, "Power"); Set(SURGE_SYNC_ANGLE, "45"); }, 0,
+       {1000, 1, 1, 5, 10, 1, 2, 45, 0, 0, 0, 0, 0}},
+      {"extern sync", [] { Change(SURGE_SYNC, "Extern"); }, 0, {1000, 1, 1, 5, 10, 1, 4, 0, 0, 0, 0, 0, 0}},
+      {"V-Peak ramp", [] {
+         Set(SURGE_RAMP_KIND, "V-Peak");
+         Set(SURGE_RAMP_STOP, "2000");
+         Set(SURGE_RAMP_STEP, "300");
+         Set(SURGE_RAMP_PULSES, "1");
+       }, 0, {1000, 1, 1, 5, 10, 1, 1, 0, 1, 1000, 2000, 300, 1}},
+      {"V-Peak ramp that does not move", [] {
+         Set(SURGE_PEAK, "1200");
+         Set(SURGE_RAMP_KIND, "V-Peak");
+         Set(SURGE_RAMP_STOP, "1000");
+       }, 0, {1200, 1, 1, 5, 10, 1, 1, 0, 0, 0, 0, 0, 0}},
+      {"polarity ramp", [] { Set(SURGE_POLARITY, "neg"); Set(SURGE_RAMP_KIND, "Polarity"); }, 0,
+       {1000, 2, 1, 5, 10, 1, 1, 0, 2, 2, 2000, 100, 5}},
+      {"angle ramp", [] { Change(SURGE_SYNC, "Power"); Change(SURGE_RAMP_KIND, "Synchro Deg"); }, 0,
+       {1000, 1, 1, 5, 10, 1, 2, 0, 3, 0, 360, 90, 5}},
+  };
+  for (const Case& c : cases) {
+    SurgeInitVars();
+    c.setup();
+    SurgeRunRecord run{};
+    ASSERT_EQ(SurgeRunInit(&run), 1) << c.name;
+    run.couplings.position = c.path;
+    SurgeSendRecord m{};
+    ASSERT_EQ(SurgeRunParameterMessage(&run, &m), 1);
+    EXPECT_EQ(m.command, 'V');
+    EXPECT_EQ(Values(m.values, m.values + SURGE_SEND_VALUES), c.values) << c.name;
+  }
+}
+
+TEST_F(Surge, SynchronisationMessageAndCouplingPairs) {
+  struct Case { const char* sync; const char* ramp; int repetition, n; int sent; char source; std::vector<int32_t> values; };
+  const Case cases[] = {
+      {"Power", "Synchro Deg", 5, 5, 1, '1', {0, 1, 0, 360, 90, 25}},
+      {"Power", "Synchro Deg", 99, 99, 1, '1', {0, 1, 0, 360, 90, 999}},
+      {"Power", "No Ramp", 5, 5, 1, '1', {90, 0, 0, 0, 0, 0}},
+      {"Extern", "No Ramp", 5, 5, 1, '3', {0, 0, 0, 0, 0, 0}},
+      {"Output", "Synchro Deg", 5, 5, 0, 0, {0, 0, 0, 0, 0, 0}},
+      {"Off", "No Ramp", 5, 5, 0, 0, {0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SurgeInitVars();
+    Change(SURGE_SYNC, c.sync);
+    Change(SURGE_RAMP_KIND, c.ramp);
+    VariableSetIntValue(V(SURGE_REPETITION), c.repetition);
+    VariableSetIntValue(V(SURGE_RAMP_PULSES), c.n);
+    SurgeRunRecord run{};
+    ASSERT_EQ(SurgeRunInit(&run), 1) << c.sync;
+    BasisSendRecord m{};
+    EXPECT_EQ(SurgeRunSyncMessage(&run, &m), c.sent) << c.sync << " " << c.ramp;
+    if (!c.sent) continue;
+    EXPECT_EQ(m.command, '1');
+    EXPECT_EQ(m.chars[0], c.source);
+    EXPECT_EQ(std::vector<int32_t>(m.values, m.values + 6), c.values) << c.sync << " " << c.ramp;
+  }
+  const struct { CouplingCode code; int pair; } pairs[] = {
+      {0x30, 0x11}, {0x50, 0x21}, {0x60, 0x22}, {0x90, 0x41}, {0xA0, 0x42}, {0xC0, 0x44},
+      {0x110, 0x81}, {0x120, 0x82}, {0x140, 0x84}, {0x180, 0x88}, {COUPLING_IMPULSE_OUT, 0}, {0x70, 0},
+  };
+  for (const auto& p : pairs) EXPECT_EQ(SurgeRunPairByte(p.code), p.pair) << std::hex << p.code;
+}
+
+TEST_F(Surge, RampStepsOfAPath) {
+  struct Case { const char* name; std::function<void()> setup; std::vector<int32_t> values; std::string arrows; };
+  const auto peakRamp = [](const char* polarity, const char* start, const char* stop) {
+    return [=] {
+      Set(SURGE_POLARITY, polarity);
+      Set(SURGE_RAMP_KIND, "V-Peak");
+      Set(SURGE_RAMP_START, start);
+      Set(SURGE_RAMP_STOP, stop);
+      Set(SURGE_RAMP_STEP, "300");
+      Set(SURGE_RAMP_PULSES, "1");
+    };
+  };
+  const Case cases[] = {
+      {"rising peak", peakRamp("pos", "1000", "2000"), {1000, 1300, 1600, 1900, 2000}, "  \xA6\xA6\xA6 "},
+      {"rising peak, negative", peakRamp("neg", "1000", "2000"), {1000, 1300, 1600, 1900, 2000}, "  \xA7\xA7\xA7 "},
+      {"falling peak", peakRamp("pos", "2000", "1000"), {2000, 1700, 1400, 1100, 1000}, "  \xA7\xA7\xA7 "},
+      {"polarity every 2", [] { Set(SURGE_RAMP_KIND, "Polarity"); Set(SURGE_RAMP_PULSES, "2"); },
+       {1, 1, 2, 2, 1}, ""},
+      {"angle", [] {
+         Change(SURGE_SYNC, "Power");
+         Change(SURGE_RAMP_KIND, "Synchro Deg");
+         Set(SURGE_RAMP_STEP, "150");
+         Set(SURGE_RAMP_PULSES, "1");
+       }, {0, 150, 300, 360, 360}, ""},
+  };
+  for (const Case& c : cases) {
+    SurgeInitVars();
+    c.setup();
+    SurgeRunRecord run{};
+    ASSERT_EQ(SurgeRunInit(&run), 1) << c.name;
+    std::vector<int32_t> got;
+    std::string arrows = " ";
+    for (run.pulse = 1; run.pulse <= 5; ++run.pulse) {
+      SurgeRunRampIncrement(&run);
+      got.push_back(run.ramp.kind == RAMP_POLARITY ? run.polarity : run.ramp.kind == RAMP_SYNCHRO_ANGLE ? run.angle
+                                                                                                          : run.peak);
+      arrows += run.peakArrow;
+    }
+    EXPECT_EQ(got, c.values) << c.name;
+    if (!c.arrows.empty()) {
+      EXPECT_EQ(arrows, c.arrows) << c.name;
+    }
+  }
+  // A path starts again at the ramp start.
+  SurgeInitVars();
+  peakRamp("pos", "1000", "2000")();
+  SurgeRunRecord run{};
+  ASSERT_EQ(SurgeRunInit(&run), 1);
+  run.pulse = 3;
+  SurgeRunRampIncrement(&run);
+  run.pulse = 1;
+  SurgeRunRampIncrement(&run);
+  EXPECT_EQ(run.peak, 1000);
+}
+
+TEST_F(Surge, MeasurementAgainstTheEutLimitsInVolts) {
+  struct Case { const char* waveform; const char* polarity; int32_t volts, amperes; int32_t vMax, vMin, iMax, iMin;
+                int32_t code, peak, current; };
+  const Case cases[] = {
+      {"CWG", "neg", 1980, 35, 9000, 0, 9000, 0, 0, -1980, -35},
+      {"CWG", "pos", -9500, 100, 9000, 0, 9000, 0, 0, 9000, 100},
+      {"CWG", "neg", -9500, -100, 9000, 0, 9000, 0, 0, -9000, -100},
+      // The first limit crossed decides.
+      {"CWG", "pos", 2000, 10, 1500, 0, 9000, 50, SURGE_END_PEAK_HIGH, 2000, 10},
+      {"CWG", "pos", 200, 10, 9000, 250, 9000, 50, SURGE_END_PEAK_LOW, 200, 10},
+      {"CWG", "pos", 1000, 600, 9000, 0, 500, 0, SURGE_END_CURRENT_HIGH, 1000, 600},
+      {"CWG", "pos", 1000, 10, 9000, 0, 500, 50, SURGE_END_CURRENT_LOW, 1000, 10},
+      // A field waveform: the peak compared as the generator's volts, kept as the field it gives.
+      {"HX-1", "pos", 2000, 10, 2500, 0, 9000, 0, 0, 720, 10},
+      {"HX-1", "pos", 2000, 10, 1000, 0, 9000, 0, SURGE_END_PEAK_HIGH, 720, 10},
+      {"HX-2", "neg", 2000, 10, 9000, 2100, 9000, 0, SURGE_END_PEAK_LOW, -500, -10},
+  };
+  for (const Case& c : cases) {
+    SurgeInitVars();
+    Change(SURGE_WAVEFORM, c.waveform);
+    Set(SURGE_POLARITY, c.polarity);
+    SurgeRunRecord run{};
+    ASSERT_EQ(SurgeRunInit(&run), 1);
+    run.voltageMax = c.vMax;
+    run.voltageMin = c.vMin;
+    run.currentMax = c.iMax;
+    run.currentMin = c.iMin;
+    EXPECT_EQ(SurgeRunTakeMeasurement(&run, c.volts, c.amperes), c.code) << c.waveform << " " << c.volts;
+    EXPECT_EQ(run.measuredPeak, c.peak) << c.waveform << " " << c.volts;
+    EXPECT_EQ(run.measuredCurrent, c.current) << c.waveform << " " << c.volts;
+    int32_t peak = 0, current = 0;
+    SurgeGetPeak(&peak, &current);
+    EXPECT_EQ(peak, c.peak);
+    EXPECT_EQ(current, c.current);
+  }
+}
+
+TEST_F(Surge, ResultBlockKeepsTheFirstEndingButEachEutFailure) {
+  SurgeRunRecord run{};
+  ASSERT_EQ(SurgeRunInit(&run), 1);
+  struct Step { int32_t endCode; int pulse; int written; int32_t kept; int keptPulse; };
+  const Step steps[] = {
+      {RUN_END_COMPLETED, 2, 1, RUN_END_COMPLETED, 2},
+      {SURGE_END_PEAK_HIGH, 3, 1, SURGE_END_PEAK_HIGH, 3},
+      {RUN_END_EUT_FAILED_INPUT, 4, 1, RUN_END_EUT_FAILED_INPUT, 4},
+      {RUN_END_ABORTED, 5, 0, RUN_END_EUT_FAILED_INPUT, 4},
+  };
+  for (const Step& s : steps) {
+    run.endCode = s.endCode;
+    run.pulse = s.pulse;
+    EXPECT_EQ(SurgeRunCopyResult(&run), s.written) << std::hex << s.endCode;
+    EXPECT_EQ(run.result[RESULT_END], s.kept);
+    EXPECT_EQ(run.result[RESULT_PULSE], s.keptPulse);
+  }
+  SurgeRunRecord other{};
+  ASSERT_EQ(SurgeRunInit(&other), 1);
+  other.endCode = 0x12FF;
+  EXPECT_EQ(SurgeRunCopyResult(&other), 1);
+  other.endCode = RUN_END_ABORTED;
+  EXPECT_EQ(SurgeRunCopyResult(&other), 0);
+  EXPECT_EQ(other.result[RESULT_END], 0x12FF);
+
+  const struct { int32_t reason, high; } reasons[] = {{1, 0x0B}, {2, 0x01}, {3, 0x12}, {4, 0x02}, {5, 0x04},
+                                                       {6, 0x04}, {7, 0x15}, {8, 0x14}, {9, 0x04}, {10, 0x07},
+                                                       {11, 0x04}, {12, 0x13}, {13, 0x10}, {0, 0x10}};
+  for (const auto& r : reasons) EXPECT_EQ(SurgeRunErrorReason(r.reason), r.high) << r.reason;
 }
 
 }  // namespace
