@@ -353,7 +353,9 @@ int SurgeRunCopyResult(SurgeRunRecord* run) {
   run->result[RESULT_END] = run->endCode;
   run->result[RESULT_PEAK] = SurgeRunSignedPeak(run);
   run->result[RESULT_PULSE] = run->pulse;
-  run->result[RESULT_PATH] = CouplingGetPosition(&run->couplings);
+  // The path the run ended in: the last one once the position has passed it.
+  const int32_t position = CouplingGetPosition(&run->couplings);
+  run->result[RESULT_PATH] = position > run->couplings.count ? run->couplings.count : position;
   run->result[RESULT_MEASURED] = run->measuredPeak;
   run->result[RESULT_CURRENT] = run->measuredCurrent;
   run->result[RESULT_ANGLE] = run->angle;

@@ -231,9 +231,11 @@ int SurgeRunModifyCoupling(ControllerContext* ctx, SurgeRunRecord* run, int key)
   return 1;
 }
 
+// The values in force on the running screen. A live change taken since the last pulse stays in its copy:
+// the module has it already, and the next pulse takes it into force.
 void ShowInForce(ControllerContext* ctx, SurgeRunRecord* run) {
-  SurgeRunModifyPeak(ctx, run, run->peak, 0);
-  SurgeRunModifyPolarity(ctx, run, run->polarity, 0);
+  if (run->pendingPeak == 0) SurgeRunModifyPeak(ctx, run, run->peak, 0);
+  if (run->pendingPolarity == 0) SurgeRunModifyPolarity(ctx, run, run->polarity, 0);
 }
 
 // ---- the states ----

@@ -94,13 +94,19 @@ class SurgeRun : public CoreRoot {
     }
     return out;
   }
-  // Runs one test by the RUN key; the end pop-up, when one comes, is left with F1. Returns the run's result.
+  // Runs one test as the RUN key does, while duringRun acts as the operator's hand; the end pop-up, when one
+// comes, is left with F1. Returns the run's result.
   int RunByKey(const std::function<void()>& duringRun = nullptr) {
     std::atomic<bool> done{false};
     std::thread operatorHand;
     if (duringRun) operatorHand = std::thread([&] { duringRun(); (void)done.load(); });
     bool left = false;
     DURING_WAIT = [&](ControllerContext* cx) {
+      // The emergency stop is released once its pop-up holds the panel.
+      if (cx->screen.popup == POPUP_EMERGENCY_STOP) {
+        sim.Command("fault basis estop 0");
+        return;
+      }
       if (!left && cx->screen.popup != POPUP_NONE && (cx->flags & FLAG_RUNNING)) {
         left = true;
         sim.PressKey("F1");
@@ -113,12 +119,50 @@ class SurgeRun : public CoreRoot {
   }
   // Waits for the module to have received n pulse acknowledgements since mark.
   bool WaitPulses(size_t mark, size_t n) {
-    return sim.WaitFor([&] { return Received(mark, "SEND \"c\"").size() >= n; }, 20000);
+    return sim.WaitFor([&] { return Received(mark, "> 80 SEND c").size() >= n; }, 20000);
   }
   std::string Protocol() const { return ReadText(PROTOCOL_PAGE); }
+  int EutPower() {
+    PowerGetCurrentPower();
+    return PowerActiveInput();
+  }
+  // The protocol's rows after the column titles: the text of every cell, a path title as one cell.
+  std::vector<std::string> ProtocolCells() const {
+    const std::string page = Protocol();
+    std::vector<std::string> cells;
+    size_t at = page.find(">Comments<");
+    while (at != std::string::npos) {
+      const size_t open = page.find("<TD", at);
+      if (open == std::string::npos) break;
+      const size_t close = page.find("</TD>", open);
+      std::string cell = page.substr(page.find('>', open) + 1, close - page.find('>', open) - 1);
+      std::string text;
+      bool inTag = false;
+      for (char ch : cell) {
+        if (ch == '<') inTag = true;
+        else if (ch == '>') inTag = false;
+        else if (!inTag) text += ch;
+      }
+      const size_t b = text.find_first_not_of(" \t\n");
+      const size_t e = text.find_last_not_of(" \t\n");
+      cells.push_back(b == std::string::npos ? "" : text.substr(b, e - b + 1));
+      at = close;
+    }
+    return cells;
+  }
+  // The surge module's messages since mark, in order (status and measurement requests left out).
+  std::vector<std::string> SurgeSends(size_t mark) const { return Received(mark, "> 80 SEND"); }
 };
 
-TEST_F(SurgeRun, ACompletedRunSendsThePathsMessagesAndWritesARowPerPulse) {
+using Cells = std::vector<std::string>;
+std::string V(int peak, int polarity, int coupling, int repetition, int pulses, int trigger) {
+  std::string v = "80 SEND V";
+  for (int n : {peak, polarity, coupling, repetition, pulses, trigger, 1, 0, 0, 0, 0, 0, 0})
+    v += "[0A]" + std::to_string(n);
+  return v;
+}
+
+TEST_F(SurgeRun, ACompletedRunSendsEachPathsMessagesAndWritesARowPerPulse) {
   Set(SURGE_OUTPUT, "EUT-Power");
   Set(SURGE_PATH_NPE, "off");
   Set(SURGE_PEAK, "900");
@@ -126,9 +170,125 @@ TEST_F(SurgeRun, ACompletedRunSendsThePathsMessagesAndWritesARowPerPulse) {
   ASSERT_TRUE(sim.Set("surge", "ohms", "5"));
   const size_t mark = sim.BusLog().size();
   EXPECT_EQ(RunByKey(), 0);
+  // Stop, then per path: stop, parameters, start and one acknowledgement per pulse; stop at the end. The
+  // doubled peak goes to the path to PE.
+  EXPECT_EQ(SurgeSends(mark), (std::vector<std::string>{
+                                  "80 SEND 0", "80 SEND 0", V(900, 2, 2, 3, 2, 1), "80 SEND 1[0A]0", "80 SEND c",
+                                  "80 SEND c", "80 SEND 0", V(1800, 2, 3, 3, 2, 1), "80 SEND 1[0A]0", "80 SEND c",
+                                  "80 SEND c", "80 SEND 0"}));
+  EXPECT_EQ(Received(mark, "> 80 RECEI").size(), 4u);
+  EXPECT_EQ(Received(mark, "> A0 SEND 1").size(), 0u) << "no synchronisation without one";
+  EXPECT_EQ(Received(mark, "> A0 SEND 0").size(), 1u);
+  EXPECT_EQ(ProtocolCells(), (Cells{"1. Coupling Surge to: L-N", "1", "-900V", "0", "-900V", "-180A", "",
+                            "2", "-900V", "0", "-900V", "-180A", "",
+                            "2. Coupling Surge to: L-PE", "1", "-1800V", "0", "-1800V", "-360A", "",
+                            "2", "-1800V", "0", "-1800V", "-360A", ""}));
+  const std::string page = Protocol();
+  EXPECT_EQ(TagBalance(page), "");
+  size_t at = 0;
+  for (const char* piece : {"Test setup :", "V-peak : 900V", "Polarity : neg", "Trigger : auto", "Syncro : off",
+                            "Surge (CWG)", "Repetition : 3s", "Number of Pulses : 2", "logos/surge.jpg",
+                            "Test Results :", "Test Completed", ">Nbr.<", ">Nominal<", ">Synchro<", ">V-Peak<",
+                            ">I-Peak<", ">Comments<"}) {
+    const size_t found = page.find(piece, at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << piece;
+    at = found;
+  }
+  // The result screen after the end pop-up: the last pulse of the last path.
   EXPECT_EQ(ctx.menu, SURGE_MENU_RESULT);
-  EXPECT_STREQ(ctx.fields.fields[0].help, "      Last pulse");
-  printf("%s\n", sim.BusLog().substr(mark, 6000).c_str());
+  const struct { int field; const char* text; } result[] = {
+      {0, "      Last pulse"}, {1, "-1800V"}, {2, "    2"}, {3, " 2"}, {4, "-1800V"}, {5, " -360A"}, {6, "  0\xA5"}};
+  for (const auto& r : result) EXPECT_STREQ(ctx.fields.fields[r.field].help, r.text) << r.field;
+  // The words of the last pulse, for VPK and IPK.
+  int32_t peak = 0, current = 0;
+  EXPECT_EQ(SurgeLastPulsePeaks(&peak, &current), 1);
+  EXPECT_EQ(peak, -1800);
+  EXPECT_EQ(current, -360);
+  EXPECT_EQ(InterfaceGetLed(LED_TRIG), '0');
+  EXPECT_EQ(sim.ViolationCount(), 0) << sim.BusLog();
+}
+
+TEST_F(SurgeRun, EachEnding) {
+  struct Case {
+    const char* name;
+    std::function<void(SurgeRun*)> setup;
+    std::function<void(SurgeRun*)> afterFirstPulse;
+    std::function<void(SurgeRun*)> undo;
+    const char* heading;
+    const char* result;      // the protocol's result
+    const char* lastComment; // of the last value row
+    const char* pulse;       // the pulse the run ended at
+    int powerAfter;
+  } cases[] = {
+      {"aborted by RUN", nullptr, [](SurgeRun* t) { t->sim.PressKey("RUN"); }, nullptr, "  Values when ABORTED",
+       "Test Aborted", "Test aborted", "    2", 1},
+      {"EUT failed by a measured limit", [](SurgeRun*) { General(SETTING_VPEAK_MAX, "500"); }, nullptr,
+       [](SurgeRun*) { General(SETTING_VPEAK_MAX, "9000"); }, "  Values when FAILED", "Test FAILED",
+       "EUT failed !!", "    1", 1},
+      {"EUT failed by the EUT-fail input", nullptr,
+       [](SurgeRun* t) { t->sim.Command("fault basis eutfail 1"); },
+       [](SurgeRun* t) { t->sim.Command("fault basis eutfail 0"); }, "  Values when FAILED", "Test FAILED",
+       "EUT failed !!", "    2", 1},
+      {"generator malfunction", nullptr, [](SurgeRun* t) { t->sim.Set("surge", "error", "3"); },
+       [](SurgeRun* t) { t->sim.Set("surge", "error", "0"); }, "Values when MALFUNCTION", "Test Malfunction",
+       "Generator Malfunction", "    2", 1},
+      {"emergency stop", nullptr, [](SurgeRun* t) { t->sim.Command("fault basis estop 1"); }, nullptr,
+       " Values when EMERGENCY", ">-</FONT>", "Emergency stop activ", "    2", 0},
+  };
+  General(SETTING_VPEAK_MAX, "9000");
+  Set(SURGE_PULSES, "3");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.setup) c.setup(this);
+    ASSERT_EQ(PowerSet(nullptr, POWER_TOGGLE1), 1);
+    ASSERT_EQ(EutPower(), 1);
+    const size_t mark = sim.BusLog().size();
+    EXPECT_EQ(RunByKey([&] {
+                if (c.afterFirstPulse && WaitPulses(mark, 1)) c.afterFirstPulse(this);
+              }), 0);
+    EXPECT_EQ(ctx.menu, SURGE_MENU_RESULT);
+    EXPECT_STREQ(ctx.fields.fields[0].help, c.heading);
+    EXPECT_STREQ(ctx.fields.fields[2].help, c.pulse) << "the pulse the run ended at";
+    const Cells cells = ProtocolCells();
+    ASSERT_GE(cells.size(), 7u);
+    EXPECT_EQ(cells.back(), c.lastComment);
+    EXPECT_NE(Protocol().find(c.result), std::string::npos) << c.result;
+    EXPECT_EQ(TagBalance(Protocol()), "");
+    EXPECT_EQ(EutPower(), c.powerAfter);
+    EXPECT_EQ(InterfaceGetLed(LED_TRIG), '0');
+    const std::vector<std::string> sends = SurgeSends(mark);
+    ASSERT_FALSE(sends.empty());
+    EXPECT_EQ(sends.back(), "80 SEND 0") << "the module stopped at the end";
+    if (c.undo) c.undo(this);
+    if (EutPower() != 0) PowerSet(nullptr, POWER_TOGGLE1);
+  }
+  EXPECT_EQ(sim.ViolationCount(), 0) << sim.BusLog();
+}
+
+TEST_F(SurgeRun, ManualTriggerAndALiveChangeOfThePeak) {
+  Set(SURGE_TRIGGER, "man");
+  Set(SURGE_PULSES, "3");
+  Set(SURGE_PEAK, "800");
+  const size_t mark = sim.BusLog().size();
+  EXPECT_EQ(RunByKey([&] {
+              for (size_t pulse = 1; pulse <= 3; ++pulse) {
+                // The prompt comes once the module says it is ready; TRIG fires the pulse.
+                if (!sim.WaitFor([&] { return sim.PanelLeds()[LED_TRIG] == '1'; }, 20000)) return;
+                sim.PressKey("TRIG");
+                if (!WaitPulses(mark, pulse)) return;
+                if (pulse == 1) sim.Edit(SURGE_PEAK, "1000");
+              }
+            }), 0);
+  const std::vector<std::string> sends = SurgeSends(mark);
+  // The change went to the module at once; the rows take it after the next pulse.
+  EXPECT_EQ(sends, (std::vector<std::string>{"80 SEND 0", "80 SEND 0", V(800, 1, 1, 5, 3, 2), "80 SEND 1[0A]0",
+                                             "80 SEND T", "80 SEND c", V(1000, 1, 1, 5, 3, 2), "80 SEND T",
+                                             "80 SEND c", "80 SEND T", "80 SEND c", "80 SEND 0"}))
+      << sim.BusLog().substr(mark);
+  EXPECT_EQ(ProtocolCells(), (Cells{"1. Coupling Surge to: Impulse-Out", "1", "+800V", "0", "+800V", "+400A", "",
+                                    "2", "+800V", "0", "+1000V", "+500A", "",
+                                    "2 for next pulse (3)", "Modify Peak +800V to +1000V", "", "", "", "",
+                                    "3", "+1000V", "0", "+1000V", "+500A", ""}));
   EXPECT_EQ(sim.ViolationCount(), 0) << sim.BusLog();
 }
 
