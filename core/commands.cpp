@@ -309,8 +309,8 @@ const RemoteCommandEntry REMOTE_COMMANDS[] = {
      .today = NO_RUN},
     {.mnemonic = "STRT", .code = 0x9602, .argument = "none; starts a test of the current test mode",
      .answer = NONE,
-     .today = "starts a run of the current test mode, which the modes' own runs end at once until they are built; "
-              "result `0`, also when the start is refused (the error log says why)"},
+     .today = "starts a run of the current test mode (EFT/burst runs whole; the other modes' runs end at once "
+              "until they are built); result `0`, also when the start is refused (the error log says why)"},
     {.mnemonic = "IT", .code = 0x5604, .argument = "none; a trigger during the running test", .answer = NONE,
      .today = NO_RUN},
     {.mnemonic = "REN", .code = 0xA605, .argument = "none; enters remote mode (the panel shows the remote menu)",

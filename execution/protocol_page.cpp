@@ -23,6 +23,9 @@ char RunStartTime[20] = "";
 
 namespace {
 
+// A path's table is open between its heading and its end row.
+bool PATH_TABLE_OPEN = false;
+
 // The page's line count must match the lines read back at the insertion of the result (198 characters
 // each): an escaped text is kept short enough that its line never wraps, and control bytes become blanks
 // so that it never spans lines.
@@ -241,6 +244,7 @@ int RunLogIsOn() {
 
 int RunLogHead(ControllerContext* ctx) {
   if (!RunLogIsOn() || ctx == nullptr) return 0;
+  PATH_TABLE_OPEN = false;
   ToolsDeleteFile(PROTOCOL_PAGE);
   char date[16];
   Format(date, sizeof date, "%02d-%02d-%04d", RTC_VALUES[RTC_DAY] % 100, RTC_VALUES[RTC_MONTH] % 100,
@@ -310,7 +314,7 @@ int RunLogParametersCoupling(const CouplingList* list) {
   return 1;
 }
 
-int RunLogParametersRamp(const RampRecord* ramp) {
+int RunLogParametersRamp(const RampRecord* ramp, int timed) {
   if (!RunLogIsOn()) return 0;
   RampRecord none{};
   if (ramp == nullptr) ramp = &none;
@@ -332,9 +336,13 @@ int RunLogParametersRamp(const RampRecord* ramp) {
   }
   HtmlTabEndColumn();
   Column(50);
-  if (valued && ramp->count == 0) {
+  if (valued && (ramp->count == 0 || timed)) {
     Format(text, sizeof text, "Ramp time : %ds", ramp->step);
     Line(0, text);
+    if (timed && kind == RAMP_SPIKE_FREQUENCY) {
+      Format(text, sizeof text, "%s: %d", t.countLabel, ramp->count);
+      Line(0, text);
+    }
   } else if (valued) {
     RampValue(text, sizeof text, "Ramp step", ramp->step, ramp, t.unit);
     Line(0, text);
@@ -393,7 +401,9 @@ int RunLogResult(ControllerContext* ctx, int32_t endCode) {
     case POPUP_MALFUNCTION: word = "Test Malfunction"; break;
     default: break;
   }
-  HtmlTabEnd();
+  // A mode whose last table is still open (its result table) has it closed here.
+  if (HTML_INDIC_END & HTML_OPEN_TABLE) HtmlTabEnd();
+  PATH_TABLE_OPEN = false;
   HtmlInsertBegin(HTML_RESULT_LINE, PROTOCOL_PAGE);
   Table();
   HtmlTabBeginLine();
@@ -414,5 +424,75 @@ int RunLogResult(ControllerContext* ctx, int32_t endCode) {
   HtmlEnd(0);
   HtmlClose(PROTOCOL_PAGE);
   RunLogList(ctx, 1);
+  return 1;
+}
+
+void RunLogTableBegin() { Table(); }
+void RunLogLine(char style, const char* text, const char* color) { Line(style, text, color ? color : "black"); }
+void RunLogColumnBegin(int width) { Column(width); }
+void RunLogColumnEnd() { HtmlTabEndColumn(); }
+
+void RunLogRow(const RunLogCell* cells, int count) {
+  if (!RunLogIsOn()) return;
+  HtmlTabBeginLine();
+  for (int i = 0; i < count; ++i)
+    TextColumn(cells[i].width, cells[i].style, cells[i].text ? cells[i].text : "", cells[i].color ? cells[i].color : "black");
+  HtmlTabEndLine();
+}
+
+int RunLogResultHeading(const char* testTime, const RunLogCell* titles, int count) {
+  if (!RunLogIsOn()) return 0;
+  Line('U', "Test Results :");
+  HTML_RESULT_LINE = HTML_LINE_NB;
+  HtmlSimpleTxt("<BR>");
+  Table();
+  const int width = count > 0 ? titles[0].width : 17;
+  const RunLogCell time[] = {{width, "Test-Time :", nullptr, 0}, {width, testTime, nullptr, 0}};
+  RunLogRow(time);
+  RunLogRow(titles, count);
+  HtmlTabEnd();
+  HtmlLine(100, 1);
+  return RunLogFlush();
+}
+
+int RunLogPathHeading(const char* text) {
+  if (!RunLogIsOn()) return 0;
+  if (PATH_TABLE_OPEN) HtmlTabEnd();
+  HtmlSimpleTxt("<BR>");
+  Table();
+  const RunLogCell heading[] = {{100, text, "blue", 0}};
+  RunLogRow(heading);
+  HtmlTabEnd();
+  Table();
+  PATH_TABLE_OPEN = true;
+  return RunLogFlush();
+}
+
+int RunLogEndRow(int32_t elapsed, int32_t endCode, const int* widths, int count) {
+  if (!RunLogIsOn() || count < 4) return 0;
+  const char* word = "Test Completed";
+  const char* color = "red";
+  switch (endCode & 0xFF) {
+    case POPUP_TEST_ABORTED: word = "Test aborted"; break;
+    case POPUP_EMERGENCY_STOP: word = "Emergency stop activ"; break;
+    case POPUP_EUT_FAILED: word = "EUT failed !! "; break;
+    case POPUP_MALFUNCTION: word = "Generator Malfunction"; break;
+    default: color = "green"; break;
+  }
+  if (!PATH_TABLE_OPEN) Table();
+  char seconds[16];
+  Format(seconds, sizeof seconds, "%ds", elapsed);
+  RunLogCell cells[8] = {{widths[0], "Test End :", "blue", 0}, {widths[1], seconds, nullptr, 0},
+                         {widths[2], "Result :", color, 0}, {widths[3], word, color, 0}};
+  if (count > 8) count = 8;
+  for (int i = 4; i < count; ++i) cells[i] = {widths[i], "", nullptr, 0};
+  RunLogRow(cells, count);
+  HtmlTabEnd();
+  PATH_TABLE_OPEN = false;
+  return RunLogFlush();
+}
+
+int RunLogFlush() {
+  HtmlActualize(PROTOCOL_PAGE);
   return 1;
 }

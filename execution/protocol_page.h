@@ -43,7 +43,42 @@ int RunLogIsOn();
 // Each writer does nothing and returns 0 while protocols are off.
 int RunLogHead(ControllerContext* ctx);
 int RunLogParametersCoupling(const CouplingList* list);
-int RunLogParametersRamp(const RampRecord* ramp);
+// timed: the ramp runs over a time (step holds the ramp time in seconds, count the spikes per burst of a
+// spike-frequency ramp) rather than in steps of count pulses.
+int RunLogParametersRamp(const RampRecord* ramp, int timed = 0);
 int RunLogParametersPower();
 // endCode is the RunEndCode: its low byte names the result.
 int RunLogResult(ControllerContext* ctx, int32_t endCode);
+
+// The row pattern of the modes' own sections and rows: tables of the protocol's form (centred, 100 %,
+// spacing and padding 1), cells of one text line each (arial, size 2, left; black when no colour is given).
+// Each writer does nothing while protocols are off. A path's rows go into a table of their own that its
+// heading opens and its end row closes; a heading or end row that finds the page otherwise keeps it well
+// formed (an open path table is closed before the next heading, an end row without one opens it).
+struct RunLogCell {
+  int width;          // percent of the row
+  const char* text;   // the system's own text (a text from outside is escaped before)
+  const char* color;  // null: black
+  char style;         // 'B', 'I', 'U' or 0
+};
+void RunLogTableBegin();
+void RunLogLine(char style, const char* text, const char* color = nullptr);
+void RunLogColumnBegin(int width);
+void RunLogColumnEnd();
+// One row of cells.
+void RunLogRow(const RunLogCell* cells, int count);
+template <size_t N>
+void RunLogRow(const RunLogCell (&cells)[N]) {
+  RunLogRow(cells, static_cast<int>(N));
+}
+// "Test Results :" (the result table goes after it), a line break, the test time row ("Test-Time :" and the
+// text, two cells of the first title's width), the column titles in bold, and a rule.
+int RunLogResultHeading(const char* testTime, const RunLogCell* titles, int count);
+// The heading of the current coupling path in blue, after a line break; opens the table of its rows.
+int RunLogPathHeading(const char* text);
+// The end row: "Test End :", the elapsed seconds, "Result :" and the end's text in its colour (by the low
+// byte of the RunEndCode), in the given cell widths (at least four; the rest stay empty); closes the path's
+// table.
+int RunLogEndRow(int32_t elapsed, int32_t endCode, const int* widths, int count);
+// Leaves a whole page on disk after a block; 1.
+int RunLogFlush();

@@ -91,7 +91,7 @@ void EutFailed(ControllerContext*, const RunMode* mode, RunRecord* run, int32_t 
   WriteResult(mode, run);
   Call(mode->logFailed, run, cause);
   const int action = SettingAt(SETTING_FAIL_ACTION);
-  if (ends || action == FAIL_ACTION_NEXT_SETUP || action == FAIL_ACTION_STOP_RUN) {
+  if (ends || (!run->failContinues && (action == FAIL_ACTION_NEXT_SETUP || action == FAIL_ACTION_STOP_RUN))) {
     run->running = 0;
     return;
   }
@@ -116,8 +116,8 @@ void Key(ControllerContext* ctx, const RunMode* mode, RunRecord* run, int key) {
       run->hold = !run->hold;
       break;
     case KEY_RUN:
-      WriteResultOnce(mode, run);
       EndRun(run, RUN_END_ABORTED);
+      WriteResultOnce(mode, run);
       break;
     case KEY_TRIG:
       run->trig = 1;
@@ -128,9 +128,9 @@ void Key(ControllerContext* ctx, const RunMode* mode, RunRecord* run, int key) {
         ctx->screen.topMessage = TOP_POWER_INPUT_FAULT;
       break;
     case KEY_SHUTDOWN:
-      WriteResultOnce(mode, run);
       run->shutdown = 1;
       EndRun(run, RUN_END_SHUTDOWN);
+      WriteResultOnce(mode, run);
       break;
     default:
       break;
@@ -222,11 +222,14 @@ void End(ControllerContext* ctx, const RunMode* mode, RunRecord* run) {
     PlatformSleepMs(100);
     mode->moduleStop(run);
   }
+  PlatformSleepMs(100);
+  if (mode->selfTestStep) mode->selfTestStep(run);
   Call(mode->logEnd, run);
   BasisModuleStopProcess();
   Call(mode->refresh, ctx, run, 0);
   Call(mode->end, run);
-  if (!run->resultWritten || (run->failure & 0xFF) == RUN_END_EUT_FAILED) WriteResult(mode, run);
+  // Written again when the run ends on an EUT failure; a failure the run went on after keeps its values.
+  if (!run->resultWritten || (run->endCode & 0xFF) == RUN_END_EUT_FAILED) WriteResult(mode, run);
   InterfaceSetLed(LED_TRIG, '0');
   RunLedsChangeCoupling(0);
   run->endCode = RunLoopEndCode(run);
@@ -235,16 +238,17 @@ void End(ControllerContext* ctx, const RunMode* mode, RunRecord* run) {
   run->running = 0;
 }
 
-void ShowResultScreen(ControllerContext* ctx, const RunMode* mode) {
+void ShowResultScreen(ControllerContext* ctx, const RunMode* mode, RunRecord* run) {
   ctx->menu = mode->resultMenu;
   ctx->screen.popup = POPUP_NONE;
   GetMenuLcd(ctx);
+  Call(mode->results, ctx, run);
   InterfaceSendMenu(ctx, OUTPUT_BOTH);
 }
 
 // Stand-alone end of a run that neither was aborted nor stopped by the emergency stop: the end's pop-up
 // until F1 or RUN, with EUT power, the top line and the power keys alive.
-int EndPopup(ControllerContext* ctx, const RunMode* mode, int32_t endCode) {
+int EndPopup(ControllerContext* ctx, const RunMode* mode, RunRecord* run, int32_t endCode) {
   ctx->screen.popup = endCode;
   GetScreen(ctx, SCREEN_POPUP);
   if (endCode == RUN_END_COMPLETED) {
@@ -262,7 +266,7 @@ int EndPopup(ControllerContext* ctx, const RunMode* mode, int32_t endCode) {
       if (StopRequested()) return 0;
       if (BasisModuleLastState.ioWord & IO_EMERGENCY_STOP) {
         RunEmergencyProcess(ctx);
-        ShowResultScreen(ctx, mode);
+        ShowResultScreen(ctx, mode, run);
         return 0;
       }
       continue;  // the supervision switched EUT power off: the pop-up stays
@@ -282,7 +286,7 @@ int EndPopup(ControllerContext* ctx, const RunMode* mode, int32_t endCode) {
         ctx->menu = mode->firstMenu;
         return 1;
       }
-      ShowResultScreen(ctx, mode);
+      ShowResultScreen(ctx, mode, run);
       return 0;
     }
   }
@@ -317,8 +321,11 @@ int RunLoop(ControllerContext* ctx, const RunMode* mode, RunRecord* run) {
   }
   RunLogHead(ctx);
   Call(mode->logParameters, ctx, run);
+  PlatformSleepMs(100);
   Call(mode->moduleStop, run);
+  PlatformSleepMs(200);
   if (mode->moduleStatus) mode->moduleStatus(run);
+  PlatformSleepMs(100);
 
   bool first = true;
   while (run->running) {
@@ -328,13 +335,17 @@ int RunLoop(ControllerContext* ctx, const RunMode* mode, RunRecord* run) {
       first = false;
       run->lastFullCycle = now;
       FullCycle(ctx, mode, run);
+      // A full cycle that took longer than its period leaves no pass between cycles: the remote line is
+      // polled once more now, so that a query waits for one cycle at most.
+      if (static_cast<int32_t>(PlatformTicks() - now) >= static_cast<int32_t>(FULL_CYCLE_TICKS) && run->running)
+        RemotePoll(ctx, mode, run);
     } else {
       RemotePoll(ctx, mode, run);
     }
     if (StopRequested() && run->running) {
       // An orderly stop of the controller (SIGTERM, "KILL") ends the run as the shut-down key does.
-      WriteResultOnce(mode, run);
       EndRun(run, RUN_END_SHUTDOWN);
+      WriteResultOnce(mode, run);
     }
     if (!run->running) break;
     if (mode->step && mode->step(ctx, run) && !(mode->nextPath && mode->nextPath(ctx, run))) run->running = 0;
@@ -351,7 +362,7 @@ int RunLoop(ControllerContext* ctx, const RunMode* mode, RunRecord* run) {
   }
   if (inSequence) return RunLoopResult(endCode);
   if (endCode == RUN_END_EMERGENCY) {
-    ShowResultScreen(ctx, mode);
+    ShowResultScreen(ctx, mode, run);
     return 0;
   }
   if (endCode == RUN_END_ABORTED) {
@@ -359,5 +370,5 @@ int RunLoop(ControllerContext* ctx, const RunMode* mode, RunRecord* run) {
     return 1;
   }
   if (StopRequested()) return 0;
-  return EndPopup(ctx, mode, endCode);
+  return EndPopup(ctx, mode, run, endCode);
 }

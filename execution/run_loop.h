@@ -25,6 +25,7 @@ struct RunRecord {
   int32_t eutFailInput;   // the external EUT-fail input was active at the last full cycle
   int32_t screenSent;     // the running menu has been sent whole
   uint32_t lastFullCycle; // tick of the last full cycle
+  int32_t failContinues;  // an EUT failure never ends the run, whatever "Action if FAILED" says
 };
 
 // The values a mode answers to remote queries during its run.
@@ -69,6 +70,11 @@ struct RunMode {
   int (*logEnd)(RunRecord* run);
   // The mode's own steps at the end before the result (the coupling I/O reset of a three-phase path).
   int (*end)(RunRecord* run);
+  // When the self test drives the run: the module's self-test step right after it stopped at the end (it
+  // may set an end code of its own and write the end row itself).
+  int (*selfTestStep)(RunRecord* run);
+  // Fills the result screen (built from its field list) from the run's result block.
+  int (*results)(ControllerContext* ctx, RunRecord* run);
 };
 
 // Runs one test through the loop; run is the mode's record (zeroed here). The result is the run

@@ -8,3 +8,7 @@ int TestFctsProcess(ControllerContext*, int) {
   Log("Self test not built: nothing tested (TestFctsProcess)", 1);
   return 0;
 }
+
+int32_t TestFctEftError = 0;
+// STUB: the self test replaces this; until then it never drives an EFT run.
+int TestFctEftRunning() { return 0; }

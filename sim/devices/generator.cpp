@@ -1,7 +1,7 @@
-// The generator modules driven by the test runs (EFT, common mode, ESD, short disturbance; the surge module
-// is a module of its own in surge.cpp): STAT answers the status a test set (an idle, healthy module by
-// default), RECEI the values a test set (short-disturbance values, the ESD pulse list as raw bytes), and every
-// SEND is checked against the family's letters and their message shapes, kept per letter and acknowledged.
+// The generator modules driven by the test runs that are not modelled in a file of their own (common mode,
+// ESD, short disturbance): STAT answers the status a test set (an idle, healthy module by default), RECEI the
+// values a test set (short-disturbance values, the ESD pulse list as raw bytes), and every SEND is checked
+// against the family's letters and their message shapes, kept per letter and acknowledged.
 #include <span>
 
 #include "sim/devices.h"
@@ -12,9 +12,6 @@ namespace {
 // Calibration written back after a firmware change has a format of its own.
 #define WRITE_BACK {'P', SEND_ANY, 0, ""}, {'E', SEND_ANY, 0, ""}
 
-constexpr SendShape EFT_SENDS[] = {{'0', SEND_ALONE, 0, ""}, {'D', SEND_ALONE, 0, ""}, {'H', SEND_ALONE, 0, ""},
-                                   {'S', SEND_ALONE, 0, ""}, {'T', SEND_ALONE, 0, ""}, {'1', SEND_LONG, 0, ""},
-                                   {'t', SEND_LONG, 0, ""},  {'V', SEND_INTS, 15, ""}, WRITE_BACK};
 constexpr SendShape CM_SENDS[] = {{'0', SEND_ALONE, 0, ""}, {'T', SEND_ALONE, 0, ""}, {'1', SEND_LONG, 0, ""},
                                   {'t', SEND_LONG, 0, ""},  {'V', SEND_INTS, 37, ""}, WRITE_BACK};
 constexpr SendShape CSHORT_SENDS[] = {{'0', SEND_ALONE, 0, ""}, {'1', SEND_ALONE, 0, ""}, {'T', SEND_ALONE, 0, ""},
@@ -26,8 +23,7 @@ struct GeneratorSends {
   Family family;
   std::span<const SendShape> shapes;
 };
-constexpr GeneratorSends GENERATOR_SENDS[] = {{FAMILY_EFT, EFT_SENDS},
-                                              {FAMILY_CM, CM_SENDS},
+constexpr GeneratorSends GENERATOR_SENDS[] = {{FAMILY_CM, CM_SENDS},
                                               {FAMILY_CSHORT, CSHORT_SENDS},
                                               {FAMILY_ESD, ESD_SENDS}};
 
@@ -62,11 +58,6 @@ class Generator final : public Device {
 }  // namespace
 
 constexpr unsigned GENERATOR_TRAITS = DEV_IDENTITY | DEV_BLOCKS | DEV_SECOND_CPU | DEV_BOOT_SWITCH;
-
-extern const DeviceKind EFT_KIND = {
-    .family = FAMILY_EFT, .name = "eft", .aliases = "", .address = FAMILY_EFT << 4, .traits = GENERATOR_TRAITS,
-    .version = "3.02", .serial = 812, .info = "EXT-NEB7200 F5 5kV", .stat = "1 0 0 0 1 0", .recei = "",
-    .make = MakeDevice<Generator>};
 
 extern const DeviceKind CM_KIND = {
     .family = FAMILY_CM, .name = "cm", .aliases = "", .address = FAMILY_CM << 4, .traits = GENERATOR_TRAITS,

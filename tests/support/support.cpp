@@ -455,6 +455,20 @@ std::string BrowserDom(const std::string& profile, int port, const std::string& 
   return ReadFile(o.outPath);
 }
 
+std::string PanelEscaped(const std::string& line) {
+  std::string out;
+  for (unsigned char c : line) {
+    if (c >= 0x20 && c <= 0x7E && c != '{') {
+      out += static_cast<char>(c);
+    } else {
+      char buf[8];
+      snprintf(buf, sizeof buf, "{%02X}", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+
 bool SaveGermanAsLanguage(const UnitRoot& unit) {
   std::error_code error;
   std::filesystem::create_directories(unit.At("yaffs/home/var"), error);

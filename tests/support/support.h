@@ -49,6 +49,8 @@ bool FileExists(const std::string& path);
 class UnitRoot;
 // Lays the settings folder of a unit whose display language was changed to German (before the start).
 bool SaveGermanAsLanguage(const UnitRoot& unit);
+// A display line for golden files: bytes outside 0x20 to 0x7E (and '{') as {XX}.
+std::string PanelEscaped(const std::string& line);
 
 // Menu 1, the main menu, is shown when line 1 of the display is its title: the unit's name, the package
 // version and "  S/N:" with the serial number at column 30 (the same in every language).

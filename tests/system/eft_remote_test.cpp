@@ -27,11 +27,7 @@ class EftRemote : public ::testing::Test {
     ASSERT_TRUE(unit.StartSim(simArgs)) << unit.SimOutput();
     ASSERT_EQ(unit.StartController(), 0) << unit.ControllerOutput();
     ASSERT_TRUE(pc.Open(unit.At("dev/pc")));
-    std::string answer;
-    ASSERT_TRUE(WaitFor([&] { return pc.Send("E?") && pc.ReadAnswer(&answer, nullptr, milliseconds(300)); }, seconds(30)))
-        << unit.ControllerOutput() << unit.ErrorLog();
-    while (pc.ReadAnswer(&answer, nullptr, milliseconds(500))) {
-    }
+    ASSERT_TRUE(pc.WaitForController()) << unit.ControllerOutput() << unit.ErrorLog();
     ASSERT_TRUE(pc.Send("REN"));
     ASSERT_EQ(pc.LastResult(), "0");
     ASSERT_TRUE(pc.Send("TST eft"));

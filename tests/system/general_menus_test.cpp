@@ -51,26 +51,13 @@ const std::vector<Step> WALK = {
     {"1b", {"F1"}, nullptr, "-EFT (Burst)", false},
 };
 
-std::string Escaped(const std::string& line) {
-  std::string out;
-  for (unsigned char c : line) {
-    if (c >= 0x20 && c <= 0x7E && c != '{') {
-      out += static_cast<char>(c);
-    } else {
-      char buf[8];
-      snprintf(buf, sizeof buf, "{%02X}", c);
-      out += buf;
-    }
-  }
-  return out;
-}
 
 // The eight display lines, the top text masked where the screen has one.
 std::vector<std::string> Screen(const UnitRoot& unit, bool topText) {
   std::vector<std::string> lines = ReadLines(unit.At("sim/panel.txt"));
   lines.resize(8);
   if (topText && lines[0].size() == 40) lines[0].replace(22, 18, std::string(18, '~'));
-  for (auto& l : lines) l = Escaped(l);
+  for (auto& l : lines) l = PanelEscaped(l);
   return lines;
 }
 

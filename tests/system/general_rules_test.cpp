@@ -22,11 +22,8 @@ TEST(GeneralRulesRemote, SetsAreCorrectedByTheRules) {
   ASSERT_TRUE(unit.StartSim()) << unit.SimOutput();
   ASSERT_EQ(unit.StartController(), 0) << unit.ControllerOutput();
   ASSERT_TRUE(pc.Open(unit.At("dev/pc")));
+  ASSERT_TRUE(pc.WaitForController()) << unit.ControllerOutput() << unit.ErrorLog();
   std::string answer;
-  ASSERT_TRUE(WaitFor([&] { return pc.Send("E?") && pc.ReadAnswer(&answer, nullptr, milliseconds(300)); }, seconds(30)))
-      << unit.ControllerOutput() << unit.ErrorLog();
-  while (pc.ReadAnswer(&answer, nullptr, milliseconds(500))) {
-  }
   ASSERT_TRUE(pc.Send("REN"));
   EXPECT_EQ(pc.LastResult(), "0");
 

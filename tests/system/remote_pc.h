@@ -111,6 +111,19 @@ class RemotePc {
     return Ask("E?", &a) ? a : std::string();
   }
 
+  // Waits until the controller answers on the line (it takes commands once it runs its main loop), then
+  // drops whatever came before.
+  bool WaitForController(std::chrono::seconds limit = std::chrono::seconds(30)) {
+    std::string answer;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    bool up = false;
+    while (!up && std::chrono::steady_clock::now() < end)
+      up = Send("E?") && ReadAnswer(&answer, nullptr, std::chrono::milliseconds(300));
+    while (up && ReadAnswer(&answer, nullptr, std::chrono::milliseconds(500))) {
+    }
+    return up;
+  }
+
   int Fd() const { return fd_; }
 
  private:

@@ -5,9 +5,13 @@
 
 #include <cstdint>
 
+#include "bus/drivers/modules.h"
 #include "core/context.h"
+#include "core/coupling.h"
 #include "core/test_mode.h"
 #include "core/variable.h"
+#include "execution/protocol_page.h"
+#include "execution/run_loop.h"
 
 struct RemoteRequest;
 
@@ -97,11 +101,63 @@ int EftActualizeMenu(ControllerContext* ctx);
 // remote.cpp
 int EftRemote(RemoteRequest* request);
 
+// The record of one EFT run: the fields every run has, the copies bound to the running screen's editable
+// fields, the values in force and what the run derived from the settings at its start.
+struct EftRunRecord {
+  RunRecord run;
+  Variable peakCopy, polarityCopy, frequencyCopy, burstCopy, angleCopy;
+  int32_t peak;       // V, always positive
+  int32_t frequency;  // 0.1 kHz
+  int32_t burst;      // microseconds
+  int32_t angle;      // degrees; 0 unless synchronised with the mains
+  char arrows[5];     // ramp arrows of peak, frequency, burst and angle
+  int32_t polarity;   // 1 "pos", 2 "neg"
+  int32_t testTime;   // s
+  int32_t random;     // 1 "on", 2 "off"
+  int32_t repetition; // ms in force: the setting with automatic trigger, 100 with manual
+  int32_t bursts;
+  int32_t trigger;    // EftTrigger
+  int32_t syncMode;   // 2 synchronised with the mains, else 1
+  struct {
+    int32_t endCode, peak, elapsed, path, frequency, burst;
+  } result;           // the values when the run ended or failed; peak signed
+  CouplingList couplings;
+  RampRecord ramp;
+  uint32_t pathStart, elapsedTicks, holdTotal, holdStart, triggerWait;
+  int32_t status[6];  // the module's status: state, reason, ...
+};
+
+// Module states of the status.
+enum EftModuleState { EFT_MODULE_READY = 4, EFT_MODULE_PATH_DONE = 7, EFT_MODULE_ERROR = 8 };
+
 // run.cpp
 int EftRun(ControllerContext* ctx);
+// Set-up: 1 ready, or the not-ready menu that names what keeps the run from starting.
+int EftRunInit(EftRunRecord* record, ControllerContext* ctx);
+int EftRunRampIncrement(EftRunRecord* record);
+// The angle and time steps of a synchronisation-angle ramp from start to stop over time seconds.
+void EftRunSyncroSteps(int32_t start, int32_t stop, int32_t time, int32_t* angleStep, int32_t* timeStep);
+// The EFT module's parameter message of the current path.
+void EftRunParameterRecord(const EftRunRecord* record, EftSendRecord* message);
+// The peak signed with a polarity position.
+int32_t EftSignedPeak(int32_t peak, int32_t polarity);
+// The record of the run in progress or the last one.
+extern EftRunRecord EFT_RUN;
 
-// protocol.cpp
+// protocol.cpp: the rows of the protocol; each writes nothing while protocols are off.
+// The result heading of the run in progress (EFT_RUN).
 int EftRunLogTopTab();
+int EftRunLogParameters(EftRunRecord* record);
+int EftRunLogCouplingLine(EftRunRecord* record);
+int EftRunLogFailedLine(EftRunRecord* record);
+int EftRunLogMarkLine(EftRunRecord* record);
+int EftRunLogModifyVPeak(EftRunRecord* record, int32_t old);
+int EftRunLogModifyPolarity(EftRunRecord* record, int32_t old);
+int EftRunLogModifySpikeFreq(EftRunRecord* record, int32_t old);
+int EftRunLogModifyBurstDur(EftRunRecord* record, int32_t old);
+int EftRunLogModifySyncroDeg(EftRunRecord* record, int32_t old);
+int EftRunLogModifyCoupling(EftRunRecord* record);
+int EftRunLogTestEnd(EftRunRecord* record);
 
 // texts.cpp: EftStringStruct, the mode's texts of the current language.
 enum EftTextCount { EFT_TEXT_COUNT = 33 };

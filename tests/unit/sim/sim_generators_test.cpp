@@ -30,10 +30,12 @@ TEST(SimGenerators, ASendOfTheWrongShapeIsAViolation) {
     std::string payload;
     bool fits;
   } cases[] = {
-      {"eft", "V\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15", true},
+      {"eft", "V\n1000\n2\n3\n4\n5\n6\n7\n1\n1\n1\n1\n12\n13\n14\n15", true},
+      {"eft", "V\n9000\n2\n3\n4\n5\n6\n7\n1\n1\n1\n1\n12\n13\n14\n15", false},  // above the model's peak
       {"eft", "V\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14", false},  // one value short
       {"eft", "V\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n", false},  // a final line feed
-      {"eft", "1\n-360000", true},
+      {"eft", "t\n-360000", true},
+      {"eft", "1\n0", false},  // a start before the parameters made it ready
       {"eft", "1", false},
       {"eft", "H", true},
       {"eft", "H\n1", false},
