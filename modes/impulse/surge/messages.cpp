@@ -189,6 +189,8 @@ int SurgeRunInit(SurgeRunRecord* run) {
   run->basePeak = run->peak;
   VariableSetIntValue(&run->peakCopy, run->peak);
   VariableSetIntValue(&run->polarityCopy, run->polarity);
+  run->nextPeak = run->peak;
+  run->nextPolarity = run->polarity;
 
   run->peakArrow = run->angleArrow = ' ';
   run->screenState = 0;
@@ -228,8 +230,8 @@ int SurgeRunParameterMessage(const SurgeRunRecord* run, SurgeSendRecord* m) {
   m->command = 'V';
   const int32_t kind = run->ramp.kind >= 0 && run->ramp.kind <= RAMP_POLARITY ? run->ramp.kind : 0;
   const int32_t values[SURGE_SEND_VALUES] = {
-      SurgeWaveformValue2Voltage(run->waveform, run->peakCopy.intValue),
-      VariableGetPositionInList(&run->polarityCopy, nullptr),
+      SurgeWaveformValue2Voltage(run->waveform, run->nextPeak),
+      run->nextPolarity,
       SurgeRunModuleCoupling(run),
       run->repetition,
       run->pulsesPerPath,

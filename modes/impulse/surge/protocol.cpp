@@ -164,7 +164,7 @@ int SurgeRunLogModifyPeak(SurgeRunRecord* run) {
   char first[ROW_TEXT_SIZE], change[ROW_TEXT_SIZE];
   Format(first, sizeof first, "%d for next pulse (%d)", run->pulse, run->pulse + 1);
   Format(change, sizeof change, "Modify Peak %+d%s to %+d%s", SurgeRunSignedPeak(run), unit,
-         Signed(run, run->peakCopy.intValue), unit);
+         Signed(run, run->nextPeak), unit);
   return ChangeRow(first, change);
 }
 
@@ -173,7 +173,7 @@ int SurgeRunLogModifyPolarity(SurgeRunRecord* run) {
   char first[ROW_TEXT_SIZE], change[ROW_TEXT_SIZE];
   Format(first, sizeof first, "%d for next pulse (%d)", run->pulse, run->pulse + 1);
   Format(change, sizeof change, "Modify Polarity %s to %s", run->polarity == SURGE_NEGATIVE ? "-" : "+",
-         VariableGetStrValue(&run->polarityCopy));
+         run->nextPolarity == SURGE_NEGATIVE ? "-" : "+");
   return ChangeRow(first, change);
 }
 

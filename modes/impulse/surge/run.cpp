@@ -13,6 +13,7 @@
 #include "core/stop.h"
 #include "execution/run.h"
 #include "execution/sequence.h"
+#include "modes/common/run.h"
 #include "modes/impulse/surge/surge.h"
 #include "panel/interface.h"
 #include "panel/menu.h"
@@ -29,8 +30,8 @@ constexpr int32_t LIVE_STEP = 100;
 constexpr int STATUS_READY_FOR_TRIGGER = 6;
 constexpr int STATUS_ERROR = 8;
 
-// Fields of the running screen.
-enum RunningField { F_POLARITY, F_PEAK, F_MEASURED, F_CURRENT, F_PULSE, F_PULSES, F_BAR, F_PROMPT, F_ANGLE,
+// Fields of the running screen, from 1.
+enum RunningField { F_POLARITY = 1, F_PEAK, F_MEASURED, F_CURRENT, F_PULSE, F_PULSES, F_BAR, F_PROMPT, F_ANGLE,
                     F_STATUS, F_ARROW };
 
 SurgeRunRecord* Rec(RunRecord* run) { return static_cast<SurgeRunRecord*>(run); }
@@ -56,156 +57,98 @@ void Beep() {
 
 // ---- the running screen ----
 
-void FieldText(ControllerContext* ctx, int index, const char* text) {
-  Lcdvar& f = ctx->fields.fields[index];
-  CopyText(f.help, text);
-}
-
-void SendField(ControllerContext* ctx, int index) { InterfaceSendLcdvar(ctx, OUTPUT_BOTH, index); }
-
-const char* StatusText(const SurgeRunRecord* run) {
-  if (run->state == SURGE_STATE_MANUAL) return "man TRIG ";
-  switch (run->endCode & 0xFF) {
-    case RUN_END_ABORTED: return "ABORTED  ";
-    case RUN_END_COMPLETED: return "o.k.     ";
-    case RUN_END_MALFUNCTION: return "STOP     ";
-    default: return "FAILED   ";
-  }
-}
-
 void BuildRunningScreen(ControllerContext* ctx, SurgeRunRecord* run) {
   ctx->menu = SURGE_MENU_RUNNING;
   GetMenuLcd(ctx);
-  Lcdvar* f = ctx->fields.fields;
   char pulses[8];
   Format(pulses, sizeof pulses, "%5d", run->pulsesPerPath);
-  FieldText(ctx, F_PULSES, pulses);
+  RunFieldText(ctx, F_PULSES, pulses);
   const bool field = run->waveform != SURGE_CWG;
-  if (run->ramp.kind == RAMP_POLARITY) {
-    run->polarityCopy.visible = 0;
-  } else {
-    LcdvarMake(&f[F_POLARITY], &run->polarityCopy, FIELD_CHOICE, "Polarity", 0, 0, 8, 4, 0);
-    CopyText(f[F_POLARITY].help, SurgeStringGetHL(SURGE_HL_POLARITY));
-  }
-  LcdvarMake(&f[F_PEAK], &run->peakCopy, FIELD_EDIT, field ? "Hpeak:" : "Vpeak:", 2, 4, 10, 4, 4);
-  LcdvarSetBigInt(&f[F_PEAK]);
-  CopyText(f[F_PEAK].help, SurgeStringGetHL(field ? SURGE_HL_FIELD_PEAK : SURGE_HL_PEAK));
+  // With a polarity ramp the polarity is the ramp's to change: its field only shows it.
+  if (run->ramp.kind != RAMP_POLARITY)
+    RunFieldBind(ctx, F_POLARITY, &run->polarityCopy, "Polarity", 0, 0, 8, 4, 0, SurgeStringGetHL(SURGE_HL_POLARITY));
+  RunFieldBind(ctx, F_PEAK, &run->peakCopy, field ? "Hpeak:" : "Vpeak:", 2, 4, 10, 4, 4,
+               SurgeStringGetHL(field ? SURGE_HL_FIELD_PEAK : SURGE_HL_PEAK));
 }
 
-// The parts of the running screen that change: status word, prompt or bar, the measured values, the pulse
-// number, the arrows and the angle.
-void UpdateRunningFields(ControllerContext* ctx, SurgeRunRecord* run, bool* statusChanged) {
-  Lcdvar* f = ctx->fields.fields;
-  const char* status = StatusText(run);
-  *statusChanged = strcmp(status, run->statusText) != 0;
-  CopyText(run->statusText, status);
-  FieldText(ctx, F_STATUS, status);
-  f[F_STATUS].shown = (ctx->flags & FLAG_REMOTE) ? 0 : 1;
-  if (run->state == SURGE_STATE_MANUAL || run->state == SURGE_STATE_END) {
-    f[F_BAR].shown = 0;
-    f[F_PROMPT].shown = 1;
-    FieldText(ctx, F_PROMPT, run->state == SURGE_STATE_MANUAL ? "->press TRIG " : "-End Process-");
+// The parts of the running screen that change; 1 when the status word changed.
+int UpdateRunningFields(ControllerContext* ctx, SurgeRunRecord* run) {
+  RunFieldShow(ctx, F_STATUS, (ctx->flags & FLAG_REMOTE) ? 0 : 1);
+  const int statusChanged =
+      RunFieldText(ctx, F_STATUS, run->state == SURGE_STATE_MANUAL ? "man TRIG " : RunResultWord(run->endCode));
+  const bool prompt = run->state == SURGE_STATE_MANUAL || run->state == SURGE_STATE_END;
+  RunFieldShow(ctx, F_BAR, prompt ? 0 : 1);
+  RunFieldShow(ctx, F_PROMPT, prompt ? 1 : 0);
+  if (prompt) {
+    RunFieldText(ctx, F_PROMPT, run->state == SURGE_STATE_MANUAL ? "->press TRIG " : "-End Process-");
   } else {
-    f[F_BAR].shown = 1;
-    f[F_PROMPT].shown = 0;
     const int32_t repetition = run->repetition > 0 ? run->repetition : 1;
-    f[F_BAR].extra = run->waitTime < 11 ? 0 : (run->waitTime + 10) / repetition;
+    RunField(ctx, F_BAR)->extra = run->waitTime < 11 ? 0 : (run->waitTime + 10) / repetition;
   }
   char text[24];
   Format(text, sizeof text, "%+5d%s", run->measuredPeak, SurgeRunUnit(run));
-  FieldText(ctx, F_MEASURED, text);
+  RunFieldText(ctx, F_MEASURED, text);
   Format(text, sizeof text, "%+5dA", run->measuredCurrent);
-  FieldText(ctx, F_CURRENT, text);
+  RunFieldText(ctx, F_CURRENT, text);
   Format(text, sizeof text, "%5d", run->pulse);
-  FieldText(ctx, F_PULSE, text);
+  RunFieldText(ctx, F_PULSE, text);
   Format(text, sizeof text, "%c", run->peakArrow);
-  FieldText(ctx, F_ARROW, text);
+  RunFieldText(ctx, F_ARROW, text);
   Format(text, sizeof text, "%3d\xA5%c", run->angle, run->angleArrow);
-  FieldText(ctx, F_ANGLE, text);
-  f[F_ANGLE].shown = run->sync == SURGE_SYNC_OFF ? 0 : 1;
-  if (run->ramp.kind == RAMP_POLARITY) FieldText(ctx, F_POLARITY, run->polarity == SURGE_NEGATIVE ? "-" : "+");
+  RunFieldText(ctx, F_ANGLE, text);
+  RunFieldShow(ctx, F_ANGLE, run->sync == SURGE_SYNC_OFF ? 0 : 1);
+  if (run->ramp.kind == RAMP_POLARITY) RunFieldText(ctx, F_POLARITY, run->polarity == SURGE_NEGATIVE ? "-" : "+");
+  return statusChanged;
 }
 
 int SurgeRunSendInterface(ControllerContext* ctx, SurgeRunRecord* run) {
-  if (run->screenState == 0 || ctx->menu != SURGE_MENU_RUNNING) BuildRunningScreen(ctx, run);
-  bool statusChanged = false;
-  UpdateRunningFields(ctx, run, &statusChanged);
-  if (run->screenState == 0) {
-    InterfaceSendMenu(ctx, OUTPUT_BOTH);
-    // The labels are on the screen now: later sends of the fields carry only their values.
-    for (int i = 0; i < ctx->fields.count; ++i)
-      if (i != F_PULSES) ctx->fields.fields[i].nameColumn = 0;
-    InterfaceGetandSendRemoteMessageForRun(ctx);
-    run->screenState = 1;
+  const bool first = run->screenState == 0 || ctx->menu != SURGE_MENU_RUNNING;
+  if (first) BuildRunningScreen(ctx, run);
+  const int statusChanged = UpdateRunningFields(ctx, run);
+  if (first) {
+    static constexpr int KEEP[] = {F_PULSES};
+    RunScreenFirstSend(ctx, KEEP, 1);
+    run->screenState = 2;
     return 1;
   }
-  if (run->screenState == 1) {
-    InterfaceSendCommand(ctx, OUTPUT_WEB, '1');
-    run->screenState = 2;
-  }
-  GetScreen(ctx, SCREEN_TOP_REFRESH);
-  InterfaceSendLcdscreen(ctx, OUTPUT_BOTH);
-  if (run->ramp.kind == RAMP_POLARITY) SendField(ctx, F_POLARITY);
-  for (int index : {F_MEASURED, F_CURRENT, F_PULSE, F_BAR, F_PROMPT, F_ANGLE, F_ARROW}) SendField(ctx, index);
-  if (statusChanged) SendField(ctx, F_STATUS);
+  int fields[10];
+  int count = 0;
+  if (run->ramp.kind == RAMP_POLARITY) fields[count++] = F_POLARITY;
+  for (int f : {F_MEASURED, F_CURRENT, F_PULSE, F_BAR, F_PROMPT, F_ANGLE, F_ARROW}) fields[count++] = f;
+  if (statusChanged) fields[count++] = F_STATUS;
+  RunScreenRefresh(ctx, fields, count);
   return 1;
 }
 
 // ---- live changes ----
 
-void ShowCopy(ControllerContext* ctx, Variable* copy, int32_t value, int id) {
-  const int32_t before = VariableGetIntValue(copy);
-  VariableSetIntValue(copy, value);
-  if (before != VariableGetIntValue(copy)) InterfaceSendNewValueId(ctx, OUTPUT_BOTH, id);
-}
+// A change of the peak or the polarity goes to the module at once; the value in force stays until the next
+// pulse has been measured, which takes it and writes the change's row.
+bool PeakAllowed(const SurgeRunRecord* run) { return Changeable(run) && run->ramp.kind != RAMP_PEAK_VOLTAGE; }
+bool PolarityAllowed(const SurgeRunRecord* run) { return Changeable(run) && run->ramp.kind != RAMP_POLARITY; }
 
-// What a live change works on: the copy the running screen edits, its parameter id, the ramp that excludes
-// it and the count of its changes not yet written.
-struct LiveChange {
-  Variable* copy;
-  int id;
-  int32_t ramp;
-  int32_t* pending;
+const RunLiveValue LIVE[] = {
+    {.id = SURGE_PEAK,
+     .copy = [](RunRecord* r) { return &Rec(r)->peakCopy; },
+     .inForce = [](RunRecord* r) { return &Rec(r)->nextPeak; },
+     .allowed = [](const RunRecord* r) { return PeakAllowed(Rec(r)) ? 1 : 0; },
+     .limit = [](RunRecord*, int32_t* value) {
+       int32_t maxPeak = 0;
+       if (SurgeGetRepetitionLimit(&maxPeak, nullptr, *value)) return 0;
+       *value = maxPeak;
+       return 1;
+     },
+     .send = [](RunRecord* r) { return SurgeRunSendParameters(Rec(r), 0); },
+     .log = [](RunRecord* r, int32_t) { return ++Rec(r)->pendingPeak; }},
+    {.id = SURGE_POLARITY,
+     .copy = [](RunRecord* r) { return &Rec(r)->polarityCopy; },
+     .inForce = [](RunRecord* r) { return &Rec(r)->nextPolarity; },
+     .allowed = [](const RunRecord* r) { return PolarityAllowed(Rec(r)) ? 1 : 0; },
+     .limit = nullptr,
+     .send = [](RunRecord* r) { return SurgeRunSendParameters(Rec(r), 0); },
+     .log = [](RunRecord* r, int32_t) { return ++Rec(r)->pendingPolarity; }},
 };
-
-// A live change (newValue not 0) or the display of restoreValue. The value in force stays until the next
-// pulse has been measured; the peak's change must also keep to the repetition limit.
-int Modify(ControllerContext* ctx, SurgeRunRecord* run, const LiveChange& c, int32_t restoreValue, int32_t newValue) {
-  if (newValue == 0) {
-    ShowCopy(ctx, c.copy, restoreValue, c.id);
-    return 1;
-  }
-  if (!Changeable(run) || run->ramp.kind == c.ramp) {
-    ctx->screen.topMessage = TOP_AUTO_CORRECTION;
-    ShowCopy(ctx, c.copy, restoreValue, c.id);
-    return 1;
-  }
-  const int32_t before = VariableGetIntValue(c.copy);
-  ++*c.pending;
-  VariableSetIntValue(c.copy, newValue);
-  int32_t maxPeak = 0;
-  if (c.id == SURGE_PEAK && !SurgeGetRepetitionLimit(&maxPeak, nullptr, c.copy->intValue)) {
-    VariableSetIntValue(c.copy, maxPeak);
-    ctx->screen.topMessage = TOP_AUTO_CORRECTION;
-  }
-  if (!SurgeRunSendParameters(run, 0)) {
-    --*c.pending;
-    VariableSetIntValue(c.copy, restoreValue);
-    ctx->screen.topMessage = TOP_AUTO_CORRECTION;
-  }
-  PlatformSleepMs(100);
-  if (c.id == SURGE_PEAK || VariableGetIntValue(c.copy) != before) InterfaceSendNewValueId(ctx, OUTPUT_BOTH, c.id);
-  return 1;
-}
-
-int SurgeRunModifyPeak(ControllerContext* ctx, SurgeRunRecord* run, int32_t restoreValue, int32_t newValue) {
-  return Modify(ctx, run, {&run->peakCopy, SURGE_PEAK, RAMP_PEAK_VOLTAGE, &run->pendingPeak}, restoreValue, newValue);
-}
-
-int SurgeRunModifyPolarity(ControllerContext* ctx, SurgeRunRecord* run, int32_t restoreValue, int32_t newValue) {
-  return Modify(ctx, run, {&run->polarityCopy, SURGE_POLARITY, RAMP_POLARITY, &run->pendingPolarity}, restoreValue,
-                newValue);
-}
+enum LiveIndex { LIVE_PEAK, LIVE_POLARITY };
 
 // The new path of a coupling key, from the current one; 0 when the key changes nothing.
 CouplingCode CouplingOfKey(CouplingCode c, int key) {
@@ -231,11 +174,12 @@ int SurgeRunModifyCoupling(ControllerContext* ctx, SurgeRunRecord* run, int key)
   return 1;
 }
 
-// The values in force on the running screen. A live change taken since the last pulse stays in its copy:
-// the module has it already, and the next pulse takes it into force.
+// The values in force on the running screen and for the module. A live change taken since the last pulse
+// stays: the module has it already, and the next pulse takes it into force.
 void ShowInForce(ControllerContext* ctx, SurgeRunRecord* run) {
-  if (run->pendingPeak == 0) SurgeRunModifyPeak(ctx, run, run->peak, 0);
-  if (run->pendingPolarity == 0) SurgeRunModifyPolarity(ctx, run, run->polarity, 0);
+  if (run->pendingPeak == 0) run->nextPeak = run->peak;
+  if (run->pendingPolarity == 0) run->nextPolarity = run->polarity;
+  for (const RunLiveValue& v : LIVE) RunLiveShow(ctx, run, v);
 }
 
 // ---- the states ----
@@ -368,9 +312,8 @@ void StatePulse(ControllerContext* ctx, SurgeRunRecord* run) {
     run->pendingPolarity = 0;
     SurgeRunLogModifyPolarity(run);
   }
-  run->peak = run->peakCopy.intValue;
-  run->polarity = VariableGetPositionInList(&run->polarityCopy, nullptr);
-  if (run->doubled == SURGE_ON) run->basePeak = run->peak;
+  run->peak = run->nextPeak;
+  run->polarity = run->nextPolarity;
   run->endCode = RUN_END_COMPLETED;
   if (run->pulse < run->pulsesPerPath) {
     SurgeRunSendInterface(ctx, run);
@@ -476,21 +419,14 @@ int Key(ControllerContext* ctx, RunRecord* r, int key) {
     case KEY_IMP_OUT: SurgeRunModifyCoupling(ctx, run, key); break;
     case KEY_MINUS:
     case KEY_PLUS:
-      SurgeRunModifyPeak(ctx, run, run->peakCopy.intValue, run->peak + (key == KEY_PLUS ? LIVE_STEP : -LIVE_STEP));
+      RunLiveChange(ctx, run, LIVE[LIVE_PEAK], run->peak + (key == KEY_PLUS ? LIVE_STEP : -LIVE_STEP));
       break;
     default: break;
   }
   return 1;
 }
 
-int Edit(ControllerContext* ctx, RunRecord* r) {
-  SurgeRunRecord* run = Rec(r);
-  const int id = ctx->fields.changedId;
-  if (id == SURGE_PEAK) SurgeRunModifyPeak(ctx, run, run->peak, run->peakCopy.intValue);
-  if (id == SURGE_POLARITY)
-    SurgeRunModifyPolarity(ctx, run, run->polarity, VariableGetPositionInList(&run->polarityCopy, nullptr));
-  return 1;
-}
+int Edit(ControllerContext* ctx, RunRecord* run) { return RunLiveEdit(ctx, run, LIVE); }
 
 int Refresh(ControllerContext* ctx, RunRecord* r, int) { return SurgeRunSendInterface(ctx, Rec(r)); }
 
@@ -535,30 +471,21 @@ int End(RunRecord* r) {
 int Results(ControllerContext* ctx, RunRecord* r) {
   const SurgeRunRecord* run = Rec(r);
   const int32_t* b = run->result;
-  const char* heading = nullptr;
-  switch (b[RESULT_END] & 0xFF) {
-    case RUN_END_EMERGENCY: heading = " Values when EMERGENCY"; break;
-    case RUN_END_COMPLETED: heading = "      Last pulse"; break;
-    case RUN_END_ABORTED: heading = "  Values when ABORTED"; break;
-    case RUN_END_EUT_FAILED: heading = "  Values when FAILED"; break;
-    case RUN_END_MALFUNCTION: heading = "Values when MALFUNCTION"; break;
-    default: break;
-  }
-  if (heading != nullptr) FieldText(ctx, 0, heading);
+  if (const char* heading = RunResultHeading(b[RESULT_END])) RunFieldText(ctx, 1, heading);
   const char* unit = SurgeRunUnit(run);
   char text[24];
   Format(text, sizeof text, "%+5d%s", b[RESULT_PEAK], unit);
-  FieldText(ctx, 1, text);
+  RunFieldText(ctx, 2, text);
   Format(text, sizeof text, "%5d", b[RESULT_PULSE]);
-  FieldText(ctx, 2, text);
+  RunFieldText(ctx, 3, text);
   Format(text, sizeof text, "%2d", b[RESULT_PATH]);
-  FieldText(ctx, 3, text);
+  RunFieldText(ctx, 4, text);
   Format(text, sizeof text, "%+5d%s", b[RESULT_MEASURED], unit);
-  FieldText(ctx, 4, text);
+  RunFieldText(ctx, 5, text);
   Format(text, sizeof text, "%+5dA", b[RESULT_CURRENT]);
-  FieldText(ctx, 5, text);
+  RunFieldText(ctx, 6, text);
   Format(text, sizeof text, "%3d\xA5", b[RESULT_ANGLE]);
-  FieldText(ctx, 6, text);
+  RunFieldText(ctx, 7, text);
   return 1;
 }
 
@@ -567,7 +494,8 @@ const RunMode SURGE_RUN = {
     .firstMenu = SURGE_MENU_MAIN1, .stRule = 0, .init = Init, .logParameters = LogParameters,
     .moduleStop = ModuleStop, .moduleStatus = ModuleStatus, .step = Step, .nextPath = nullptr, .key = Key,
     .edit = Edit, .refresh = Refresh, .remoteValues = RemoteValues, .logResult = LogResult,
-    .logFailed = LogFailed, .logMark = LogMark, .logEnd = LogEnd, .end = End,
+    .logFailed = LogFailed, .logMark = LogMark, .logEnd = LogEnd, .end = End, .selfTestStep = nullptr,
+    .results = Results,
 };
 
 SurgeRunRecord RECORD;
@@ -587,6 +515,7 @@ int SurgeRun(ControllerContext* ctx) {
   // (after its pop-up) and an aborted one on the first menu, and shows the result screen of the others
   // without the mode's values.
   if (!RECORD.begun || SequenceIsRunning() || (ctx->flags & FLAG_REMOTE) || StopRequested()) return result;
+  if (ctx->menu == SURGE_MENU_RESULT) return result;  // the loop has shown it
   ctx->menu = SURGE_MENU_RESULT;
   ctx->screen.popup = POPUP_NONE;
   GetMenuLcd(ctx);

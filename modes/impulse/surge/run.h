@@ -42,6 +42,8 @@ struct SurgeRunRecord : RunRecord {
   Variable pulsesCopy;
   Variable angleCopy;
   int32_t peak;            // in force: field value for the field waveforms
+  int32_t nextPeak;        // what the module has: the peak of the next pulse (a live change waits here)
+  int32_t nextPolarity;
   int32_t basePeak;        // before the doubling on the paths to PE
   int32_t polarity;        // SurgePolarity
   int32_t sync;            // SurgeSync
@@ -64,11 +66,10 @@ struct SurgeRunRecord : RunRecord {
   CouplingList couplings;
   RampRecord ramp;
   // Beside the record's own fields: the state timer, the last module status, whether an EUT failure came
-  // since the last value row, the run status text last sent, and whether the last stop message got through.
+  // since the last value row, and whether the last stop message got through.
   uint32_t stateStart;
   int32_t status[SURGE_STATUS_VALUES];
   int32_t failedSinceRow;
-  char statusText[12];
   int32_t stopped;
   int32_t begun;  // the set-up let the run start
 };
