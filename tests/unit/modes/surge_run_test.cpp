@@ -28,6 +28,8 @@
 #include "sim/sim.h"
 #include "tests/unit/core_root.h"
 #include "tests/unit/execution/tag_balance.h"
+#include "tests/unit/modes/mode_screen.h"
+#include "texts/texts.h"
 
 namespace {
 
@@ -255,7 +257,8 @@ TEST_F(SurgeRun, EachEnding) {
     EXPECT_NE(Protocol().find(c.result), std::string::npos) << c.result;
     EXPECT_EQ(TagBalance(Protocol()), "");
     EXPECT_EQ(EutPower(), c.powerAfter);
-    EXPECT_EQ(InterfaceGetLed(LED_TRIG), '0');
+    for (int led : {LED_TRIG, LED_N, LED_PE, LED_L, LED_HV}) EXPECT_EQ(InterfaceGetLed(led), '0') << led;
+    EXPECT_EQ(InterfaceGetLed(LED_SURGE), '1');
     const std::vector<std::string> sends = SurgeSends(mark);
     ASSERT_FALSE(sends.empty());
     EXPECT_EQ(sends.back(), "80 SEND 0") << "the module stopped at the end";
@@ -289,6 +292,56 @@ TEST_F(SurgeRun, ManualTriggerAndALiveChangeOfThePeak) {
                                     "2", "+800V", "0", "+1000V", "+500A", "",
                                     "2 for next pulse (3)", "Modify Peak +800V to +1000V", "", "", "", "",
                                     "3", "+1000V", "0", "+1000V", "+500A", ""}));
+  EXPECT_EQ(sim.ViolationCount(), 0) << sim.BusLog();
+}
+
+// The running screen after the first pulse and the result screen after the run, as the simulated panel
+// shows them, in English and German: lines 2 to 8 (line 1 holds the clock), the progress bar's columns of
+// line 6 left out (they follow the time).
+TEST_F(SurgeRun, RunningAndResultScreensGolden) {
+  Set(SURGE_PEAK, "900");
+  Set(SURGE_POLARITY, "neg");
+  Set(SURGE_SYNC, "Power");
+  Set(SURGE_SYNC_ANGLE, "90");
+  const auto shown = [&](bool running) {
+    std::string text;
+    const std::array<std::string, 8> lines = sim.PanelLines();
+    for (int line = 2; line <= 8; ++line) {
+      std::string l = (lines[line - 1] + std::string(40, ' ')).substr(0, 40);
+      if (running && line == 6) l.replace(0, 20, std::string(20, '.'));
+      text += "|";
+      for (unsigned char ch : l) {
+        if (ch >= 0x20 && ch < 0x7F) {
+          text += static_cast<char>(ch);
+        } else {
+          char hex[8];
+          snprintf(hex, sizeof hex, "{%02X}", ch);
+          text += hex;
+        }
+      }
+      text += "|\n";
+    }
+    return text;
+  };
+  std::string got = "# Surge running screen after pulse 1 and result screen, lines 2 to 8 of the simulated panel\n";
+  for (int language : {LANGUAGE_ENGLISH, LANGUAGE_GERMAN}) {
+    InitLanguage(language);
+    const size_t mark = sim.BusLog().size();
+    std::string running;
+    EXPECT_EQ(RunByKey([&] {
+                if (!WaitPulses(mark, 1)) return;
+                sim.WaitFor([&] {
+                  return sim.PanelLine(3).find("-900V") != std::string::npos &&
+                         sim.PanelLine(4).find("-450A") != std::string::npos &&
+                         sim.PanelLine(6).find("Nbr.    2") != std::string::npos;
+                }, 5000);
+                running = shown(true);
+              }), 0);
+    got += "running, language " + std::to_string(language) + "\n" + running;
+    ASSERT_TRUE(sim.WaitFor([&] { return sim.PanelLine(3).find("Last pulse") != std::string::npos; }, 5000));
+    got += "result, language " + std::to_string(language) + "\n" + shown(false);
+  }
+  ModeScreenExpectGolden(got, NEB_SOURCE_DIR "/tests/unit/modes/surge_run_golden.txt", {});
   EXPECT_EQ(sim.ViolationCount(), 0) << sim.BusLog();
 }
 
