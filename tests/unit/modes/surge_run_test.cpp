@@ -345,4 +345,39 @@ TEST_F(SurgeRun, RunningAndResultScreensGolden) {
   EXPECT_EQ(sim.ViolationCount(), 0) << sim.BusLog();
 }
 
+// A three-phase path: the coupling I/O module gets the path's pair of conductors before the module its
+// parameters (coupling 1), and no path at the end. Then a coupling key on an EUT-Power path: the path changes
+// at once, the protocol says so, and the path starts again from its first pulse (with the peak doubled on
+// the path to PE, as "2*V-peak" is on).
+TEST_F(SurgeRun, ThreePhasePathAndACouplingKey) {
+  Set(SURGE_OUTPUT, "CDN-3phase");
+  for (int id = 314; id <= 323; ++id) Set(id, id == 318 ? "on" : "off");
+  Set(SURGE_PULSES, "1");
+  size_t mark = sim.BusLog().size();
+  EXPECT_EQ(RunByKey(), 0);
+  EXPECT_EQ(Received(mark, "> ecm"), (std::vector<std::string>{"ecm aaa#020000", "ecm aaa#030000",
+                                                                "ecm aaa#020042", "ecm aaa#020000", "ecm aaa#030000"}));
+  EXPECT_EQ(SurgeSends(mark), (std::vector<std::string>{"80 SEND 0", "80 SEND 0", V(1000, 1, 1, 3, 1, 1),
+                                                        "80 SEND 1[0A]0", "80 SEND c", "80 SEND 0"}));
+  EXPECT_EQ(ProtocolCells(), (Cells{"1. Coupling Surge to: L2-N", "1", "+1000V", "0", "+1000V", "+500A", ""}));
+
+  Set(SURGE_OUTPUT, "EUT-Power");
+  Set(SURGE_PATH_LPE, "off");
+  Set(SURGE_PATH_NPE, "off");
+  Set(SURGE_PULSES, "2");
+  mark = sim.BusLog().size();
+  EXPECT_EQ(RunByKey([&] {
+              if (WaitPulses(mark, 1)) sim.PressKey("PE");
+            }), 0);
+  EXPECT_EQ(SurgeSends(mark), (std::vector<std::string>{"80 SEND 0", "80 SEND 0", V(1000, 1, 2, 3, 2, 1),
+                                                        "80 SEND 1[0A]0", "80 SEND c", "80 SEND 0",
+                                                        V(2000, 1, 3, 3, 2, 1), "80 SEND 1[0A]0", "80 SEND c",
+                                                        "80 SEND c", "80 SEND 0"}));
+  EXPECT_EQ(ProtocolCells(), (Cells{"1. Coupling Surge to: L-N", "1", "+1000V", "0", "+1000V", "+500A", "",
+                                    "2", "Modify coupling.", "", "", "", "",
+                                    "1. Coupling Surge to: L-PE", "1", "+2000V", "0", "+2000V", "+1000A", "",
+                                    "2", "+2000V", "0", "+2000V", "+1000A", ""}));
+  EXPECT_EQ(sim.ViolationCount(), 0) << sim.BusLog();
+}
+
 }  // namespace
