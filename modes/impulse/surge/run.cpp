@@ -302,7 +302,7 @@ void StatePulse(ControllerContext* ctx, SurgeRunRecord* run) {
       return;
     }
   }
-  if (run->endCode != RUN_END_COMPLETED || run->failedSinceRow) SurgeRunCopyResult(run);
+  if (run->endCode != RUN_END_COMPLETED) SurgeRunCopyResult(run);
   SurgeRunLogValueLine(run);
   if (run->pendingPeak) {
     run->pendingPeak = 0;

@@ -380,4 +380,25 @@ TEST_F(SurgeRun, ThreePhasePathAndACouplingKey) {
   EXPECT_EQ(sim.ViolationCount(), 0) << sim.BusLog();
 }
 
+// With "Action if FAILED" at "Protocol" a pulse beyond an EUT limit does not stop the run: each such pulse's
+// row says so, and the run ends as failed after its last pulse.
+TEST_F(SurgeRun, AFailedPulseWithActionProtocolLetsTheRunGoOn) {
+  General(SETTING_FAIL_ACTION, "Protocol");
+  General(SETTING_VPEAK_MAX, "900");
+  Set(SURGE_PULSES, "3");
+  const size_t mark = sim.BusLog().size();
+  EXPECT_EQ(RunByKey([&] {
+              if (WaitPulses(mark, 1)) sim.Set("surge", "percent", "80");  // pulses 2 and 3 within the limit
+            }), 0);
+  EXPECT_EQ(ProtocolCells(), (Cells{"1. Coupling Surge to: Impulse-Out", "1", "+1000V", "0", "+1000V", "+500A",
+                                    "EUT failed !!", "2", "+1000V", "0", "+800V", "+400A", "",
+                                    "3", "+1000V", "0", "+800V", "+400A", ""}));
+  EXPECT_NE(Protocol().find("Test FAILED"), std::string::npos);
+  EXPECT_EQ(ctx.menu, SURGE_MENU_RESULT);
+  EXPECT_STREQ(ctx.fields.fields[0].help, "  Values when FAILED");
+  EXPECT_STREQ(ctx.fields.fields[2].help, "    1") << "the pulse that failed";
+  EXPECT_EQ(Received(mark, "> 80 SEND c").size(), 3u);
+  EXPECT_EQ(sim.ViolationCount(), 0) << sim.BusLog();
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 // checked directly) and their keys.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <functional>
 #include <string>
@@ -791,6 +793,22 @@ TEST_F(Surge, ResultBlockKeepsTheFirstEndingButEachEutFailure) {
                                                        {6, 0x04}, {7, 0x15}, {8, 0x14}, {9, 0x04}, {10, 0x07},
                                                        {11, 0x04}, {12, 0x13}, {13, 0x10}, {0, 0x10}};
   for (const auto& r : reasons) EXPECT_EQ(SurgeRunErrorReason(r.reason), r.high) << r.reason;
+}
+
+TEST_F(Surge, ProtocolRowsWriteNothingWhileProtocolsAreOff) {
+  ASSERT_TRUE(VariableSetValue(GeneralGetVariable(SETTING_PROTOCOLS_ON), "no", 0, 0.0f));
+  SurgeRunRecord run{};
+  ASSERT_EQ(SurgeRunInit(&run), 1);
+  EXPECT_EQ(SurgeRunLogParameters(&run), 0);
+  EXPECT_EQ(SurgeRunLogTopTab(), 0);
+  EXPECT_EQ(SurgeRunLogCouplingLine(&run), 0);
+  run.mark = 1;
+  EXPECT_EQ(SurgeRunLogValueLine(&run), 0);
+  EXPECT_EQ(run.mark, 1) << "the mark waits for a row that is written";
+  EXPECT_EQ(SurgeRunLogModifyPeak(&run), 0);
+  EXPECT_EQ(SurgeRunLogModifyPolarity(&run), 0);
+  EXPECT_EQ(SurgeRunLogModifyCoupling(&run), 0);
+  EXPECT_EQ(access((home + "/ext/www/protocols/last_protocol.html").c_str(), F_OK), -1);
 }
 
 }  // namespace
