@@ -344,10 +344,6 @@ int LogParameters(ControllerContext*, RunRecord* r) {
 int ModuleStop(RunRecord* r) {
   SurgeRunRecord* run = Rec(r);
   run->stopped = SurgeModuleSendType('0', 0);
-  if (!run->stopped && run->state == SURGE_STATE_END) {
-    PlatformSleepMs(100);
-    run->stopped = SurgeModuleSendType('0', 0);
-  }
   return run->stopped;
 }
 
@@ -456,6 +452,11 @@ int LogEnd(RunRecord* r) {
 
 int End(RunRecord* r) {
   SurgeRunRecord* run = Rec(r);
+  // The loop tried the stop twice; a third try, then the module's STOP command.
+  if (!run->stopped) {
+    PlatformSleepMs(100);
+    run->stopped = SurgeModuleSendType('0', 0);
+  }
   if (!run->stopped) {
     if (!SurgeModuleP3Stop()) Log("Slave is not ready to stop (P3Stop)", 2);
     Log("Surge Run Error Stop", 2);

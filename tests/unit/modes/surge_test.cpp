@@ -1,7 +1,9 @@
 // The surge mode's own tables and rules on the shared mode pieces: the rules after a change, the field
 // waveforms' conversion, the repetition limit, the remote map, the settings file and setup lines, the
 // words of the last pulse's peaks, the menus (golden screens in English and German, with the quoted texts
-// checked directly) and their keys.
+// checked directly) and their keys; and the run's parts that follow from the parameters alone: its set-up
+// and readiness, the module messages, the ramp steps, the measurement against the EUT limits, the result
+// block and the protocol rows while protocols are off.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
