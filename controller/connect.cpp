@@ -5,17 +5,20 @@
 #include "controller/process.h"
 #include "core/test_mode.h"
 #include "core/general.h"
+#include "execution/learn.h"
 #include "execution/protocol.h"
 #include "execution/run.h"
 #include "execution/selftest.h"
 #include "execution/sequence.h"
 #include "execution/setup.h"
+#include "execution/setup_menus.h"
 #include "modes/modes.h"
 #include "general/calls.h"
 #include "general/menus.h"
 #include "general/network.h"
 #include "general/report.h"
 #include "general/rules.h"
+#include "general/service_menus.h"
 #include "panel/interface.h"
 #include "panel/menu.h"
 #include "panel/power.h"
@@ -29,6 +32,17 @@ namespace {
 // A file of the setup editor's lists renamed by the list that owns it.
 int RenameListFile(int list, const char* oldName, const char* newName) {
   return list == SETUP_LIST ? SetupRename(oldName, newName) : SequenceRename(oldName, newName);
+}
+
+int ListFileCount(int list) { return list == SETUP_LIST ? SetupGetPositionNb() : SequenceGetPositionNb(); }
+
+int ListFileEntry(int list, int number, char* name, size_t size) {
+  const int count = ListFileCount(list);
+  if (list == SETUP_LIST)
+    SetupGetNameByPosition(number, name, size);
+  else
+    SequenceGetNameByPosition(number, name, size);
+  return number >= 1 && number <= count ? 1 : 0;
 }
 
 }  // namespace
@@ -52,12 +66,21 @@ void ControllerConnectLayers() {
 
   REMOTE_CALLS.run = Run;
   REMOTE_CALLS.deleteProtocol = DeleteProtocolFile;
+  REMOTE_CALLS.setupCommand = LearnRemoteCommand;
 
   GENERAL_CALLS.runLogList = RunLogList;
   GENERAL_CALLS.deleteProtocols = DeleteProtocols;
   GENERAL_CALLS.moveProtocolsToUsb = MoveProtocolsToUsb;
   GENERAL_CALLS.testFctsProcess = TestFctsProcess;
+  GENERAL_CALLS.debugProcess = [](ControllerContext* ctx) {
+    DebugProcess(ctx);
+    return 1;
+  };
+  GENERAL_CALLS.copyProgram = CopyNEBM7200;
   GENERAL_CALLS.rename = RenameListFile;
+  GENERAL_CALLS.listCount = ListFileCount;
+  GENERAL_CALLS.listEntry = ListFileEntry;
+  GENERAL_CALLS.setupMenus = &SETUP_MENUS;
 
   POWER_CALLS.showError = PowerShowError;
   POWER_CALLS.showPopup = PowerShowPopup;

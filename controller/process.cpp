@@ -212,8 +212,8 @@ int InitNEBM7200(ControllerContext* ctx) {
   PowerInit(ctx);
   USBInit();
   MMCInit();
-  SetupResetList();
-  SequenceResetList();
+  SetupInit();
+  SequenceInit();
   SlavesCheckVersion(ctx, 0);
   return 1;
 }

@@ -18,7 +18,6 @@ constexpr const char* EFT_SURGE =
 constexpr const char* SURGE_ONLY =
     "taken in the surge mode; in the others refused with `1` until they take remote parameters";
 constexpr const char* NO_TEST_MODE = "refused with `1`: no test mode takes remote parameters yet";
-constexpr const char* NO_SETUP_FILES = "refused with `1`: setup, sequence and protocol files are not built yet";
 constexpr const char* NO_RUN = "no test can run yet, so it is refused with `R` in remote mode";
 
 }  // namespace
@@ -31,14 +30,20 @@ const RemoteCommandEntry REMOTE_COMMANDS[] = {
                  "selects it and shows the remote menu; any other word is refused with `3`",
      .answer = "the current test mode's word"},
     {.mnemonic = "DEF", .code = 0x9102, .argument = "none; restores every default setting", .answer = NONE},
-    {.mnemonic = "SETS", .code = 0x9104, .argument = "a setup name; saves the current test settings under it",
-     .answer = NONE, .today = NO_SETUP_FILES},
-    {.mnemonic = "SETR", .code = 0x9105, .argument = "the old setup name, a TAB and the new name", .answer = NONE,
-     .today = NO_SETUP_FILES},
-    {.mnemonic = "SETD", .code = 0x9106, .argument = "a setup name; deletes that setup", .answer = NONE,
-     .today = NO_SETUP_FILES},
-    {.mnemonic = "SETL", .code = 0x9107, .argument = "a setup name; loads that setup and its test mode",
-     .answer = NONE, .today = NO_SETUP_FILES},
+    {.mnemonic = "SETS", .code = 0x9104,
+     .argument = "a setup name (at most 15 characters, no `/`, `..` or leading `-`); saves the current test "
+                 "settings under it; a name that is taken or not plain, or a full list, is refused with `3`",
+     .answer = NONE},
+    {.mnemonic = "SETR", .code = 0x9105,
+     .argument = "the old setup name, a TAB and the new name; refused with `3` when the old one is missing, the "
+                 "new one is taken or a name is not plain",
+     .answer = NONE},
+    {.mnemonic = "SETD", .code = 0x9106, .argument = "a setup name; deletes that setup (nothing when it is missing)",
+     .answer = NONE},
+    {.mnemonic = "SETL", .code = 0x9107,
+     .argument = "a setup name; loads that setup and its test mode and shows the remote menu; refused with `3` "
+                 "when it cannot be loaded",
+     .answer = NONE},
     {.mnemonic = "SETM", .code = 0x9108,
      .argument = "where setups are kept: `Intern` or `USB`; `USB` without a stick is refused with `3`",
      .answer = "`Intern` or `USB`"},
@@ -48,11 +53,12 @@ const RemoteCommandEntry REMOTE_COMMANDS[] = {
      .answer = NONE},
     {.mnemonic = "LRN", .code = 0xB10C,
      .argument = "`?` for the current settings; a setup (`.sup`) or sequence (`.ssu`) file name with `?` to "
-                 "read it; a file name, `;`, LF and the file's text to store it (`current_test` loads it)",
-     .answer = "the file's text, then the line `LRN END`", .today = NO_SETUP_FILES},
+                 "read it; a file name, `;`, LF and the file's text to store it, replacing a file of that name "
+                 "(`current_test` loads the text as the current settings, in remote mode only); a store that "
+                 "fails, a text the line cut or a name that is not plain is refused with `3`",
+     .answer = "the file's text, then the line `LRN END`"},
     {.mnemonic = "SUP", .code = 0xB10D, .argument = QUERY,
-     .answer = "the line `SUP`, one line per setup and sequence file, then the line `SUP END`",
-     .today = NO_SETUP_FILES},
+     .answer = "the line `SUP`, one line per setup and sequence file, then the line `SUP END`"},
     {.mnemonic = "ID", .code = 0xF103, .argument = "`?`; without it refused with `1`",
      .answer = "`NEB-7200`, a blank and the controller's package version"},
     {.mnemonic = "IDN", .code = 0xF103},

@@ -95,7 +95,7 @@ void ListEntry(const char* name) {
 void Bold(const char* text) { HtmlTxt('B', 2, "black", "left", "arial", text); }
 
 // The dated name of the finished protocol, with a counter when that name is taken already.
-int FinalName(const char* fileWord, char* out, size_t size) {
+int FinalNameOf(const char* fileWord, char* out, size_t size) {
   for (int n = 0; n <= SAME_SECOND_MAX; ++n) {
     char counter[8] = "";
     if (n > 0) Format(counter, sizeof counter, "_%02d", n);
@@ -203,6 +203,8 @@ int ExportToUsb(ControllerContext* ctx, UsbExport what) {
 
 const char* RunLogLastName() { return LAST_NAME; }
 
+int RunLogFinalName(const char* word, char* out, size_t size) { return FinalNameOf(word, out, size); }
+
 int RunLogList(ControllerContext* ctx, int newProtocol) {
   char folder[128];
   ToolsGetPath(PROTOCOL_FOLDER, PATH_CHECK | PATH_CREATE, folder, sizeof folder, nullptr);
@@ -210,7 +212,7 @@ int RunLogList(ControllerContext* ctx, int newProtocol) {
     const char* word = ctx != nullptr && ctx->fileWord != nullptr ? ctx->fileWord : "";
     char name[64];
     char path[128];
-    if (FinalName(word, name, sizeof name)) {
+    if (RunLogFinalName(word, name, sizeof name)) {
       PathOf(name, path, sizeof path);
       if (ToolsCopyFile(PROTOCOL_PAGE, path) == 0) CopyText(LAST_NAME, name);
     } else {
@@ -252,8 +254,6 @@ int RunLogList(ControllerContext* ctx, int newProtocol) {
     char escaped[64];
     HtmlEscape(escaped, sizeof escaped, heading[0] != '\0' && g.testMode != 0 ? heading + 1 : heading);
     Bold(escaped);
-    // STUB: the sequence protocols come with the sequence engine; until then their group lists no entry.
-    if (g.testMode == 0) continue;
     Scan scan(g.word, false);
     for (int i = scan.count - 1; i >= 0; --i)
       if (strstr(scan.Name(i), PROTOCOL_MARK) != nullptr) ListEntry(scan.Name(i));

@@ -1,6 +1,7 @@
 // Protocol list, storage, disk-space policy and USB export of the test protocols.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/context.h"
@@ -14,6 +15,9 @@ constexpr const char* PROTOCOL_LIST_PAGE = "ext/www/protocol_list.html";
 int RunLogList(ControllerContext* ctx, int newProtocol);
 // The name RunLogList gave the last protocol it copied ("" before any), for the sequence protocol's link.
 const char* RunLogLastName();
+// The dated name a finished protocol of word ("eft" ..., "sequence") gets, with a counter when that name is
+// taken already; 0 when every name of this second is taken.
+int RunLogFinalName(const char* word, char* out, size_t size);
 // Expected size of the next run's protocol in kilobytes.
 int RunEstimateLogSizeKb(ControllerContext* ctx);
 // 1 when protocols are off, TemporaryLogOff is set, or the flash has room for the next protocol.

@@ -468,6 +468,47 @@ int RunLogPathHeading(const char* text) {
   return RunLogFlush();
 }
 
+int RunLogRowsBegin() {
+  if (!RunLogIsOn()) return 0;
+  if (PATH_TABLE_OPEN) HtmlTabEnd();
+  Table();
+  PATH_TABLE_OPEN = true;
+  return RunLogFlush();
+}
+
+int RunLogSetup(const RunLogSetupText& t) {
+  if (!RunLogIsOn()) return 0;
+  Table();
+  HtmlTabBeginLine();
+  Column(50);
+  Line('U', "Test setup :");
+  HtmlSimpleTxt("<BR>");
+  for (const char* line : t.left) {
+    if (line == nullptr) break;
+    Line(0, line);
+  }
+  HtmlTabEndColumn();
+  Column(30);
+  Line('B', t.name != nullptr ? t.name : "");
+  HtmlSimpleTxt("<BR>");
+  for (const char* line : t.middle) {
+    if (line == nullptr) break;
+    Line(0, line);
+  }
+  HtmlTabEndColumn();
+  Column(20);
+  char file[64], picture[128];
+  Format(file, sizeof file, "ext/www/logos/%s", t.picture != nullptr ? t.picture : "");
+  if (ToolsGetPath(file, PATH_RELATIVE, picture, sizeof picture, "ext/www/protocols/") == nullptr)
+    Format(picture, sizeof picture, "../logos/%s", t.picture != nullptr ? t.picture : "");
+  HtmlImg(0, 60, picture, "right", 0);
+  HtmlTabEndColumn();
+  HtmlTabEndLine();
+  HtmlTabEnd();
+  HtmlLine(100, 1);
+  return 1;
+}
+
 int RunLogEndRow(int32_t elapsed, int32_t endCode, const int* widths, int count) {
   if (!RunLogIsOn() || count < 4) return 0;
   const char* word = "Test Completed";

@@ -76,6 +76,18 @@ void RunLogRow(const RunLogCell (&cells)[N]) {
 int RunLogResultHeading(const char* testTime, const RunLogCell* titles, int count);
 // The heading of the current coupling path in blue, after a line break; opens the table of its rows.
 int RunLogPathHeading(const char* text);
+// Opens the table of the rows of a mode without coupling paths.
+int RunLogRowsBegin();
+// The test set-up section of a mode: one row of three cells: "Test setup :" and the mode's setting lines
+// (50 %), the mode's name in bold and more setting lines (30 %), the mode's picture (20 %, a file of
+// ext/www/logos/); then a rule. Lines end at the first null.
+struct RunLogSetupText {
+  const char* left[8];
+  const char* name;
+  const char* middle[8];
+  const char* picture;  // "eft.jpg"
+};
+int RunLogSetup(const RunLogSetupText& text);
 // The end row: "Test End :", the elapsed seconds, "Result :" and the end's text in its colour (by the low
 // byte of the RunEndCode), in the given cell widths (at least four; the rest stay empty); closes the path's
 // table.

@@ -104,6 +104,7 @@ void EutFailed(ControllerContext*, const RunMode* mode, RunRecord* run, int32_t 
 
 void Key(ControllerContext* ctx, const RunMode* mode, RunRecord* run, int key) {
   if (key == 0) return;
+  if (key < 32 && (mode->ignoredKeys & (1u << key))) return;
   if (key != KEY_TRIG) run->trig = 0;
   switch (key) {
     case KEY_F4:

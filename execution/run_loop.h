@@ -75,6 +75,8 @@ struct RunMode {
   int (*selfTestStep)(RunRecord* run);
   // Fills the result screen (built from its field list) from the run's result block.
   int (*results)(ControllerContext* ctx, RunRecord* run);
+  // Keys the run does not take (bit 1 << KeyCode for the codes below 32), before the loop's own handling.
+  uint32_t ignoredKeys;
 };
 
 // Runs one test through the loop; run is the mode's record (zeroed here). The result is the run

@@ -24,10 +24,12 @@ int NoEntry(int, int, char* name, size_t size) {
 GeneralCalls GENERAL_CALLS = {
     .testFctsProcess = NoSelfTest,
     .debugProcess = NoAction,
+    .copyProgram = NoAction,
     .runLogList = NoList,
     .deleteProtocols = NoAction,
     .moveProtocolsToUsb = NoAction,
     .listCount = NoFiles,
     .listEntry = NoEntry,
     .rename = NoRename,
+    .setupMenus = nullptr,
 };

@@ -464,6 +464,8 @@ void GeneralMeasuredInput2(char* out, size_t size) {
     PowerText(out, size, POWER.input2Voltage, POWER.input2Frequency);
 }
 
+int GeneralModeAvailable(int mode) { return ModeAvailable(mode) ? 1 : 0; }
+
 int GeneralTestModeOfLine(const ControllerContext* ctx, int line) {
   const Lcdvars& f = ctx->fields;
   if (ctx->menu != MENU_TEST || line < 1 || line > f.count || f.count > LCD_FIELDS) return 0;

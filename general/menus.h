@@ -21,6 +21,8 @@ extern const MenuOwner GENERAL_MENUS;
 // Menu 1: the test mode of list line `line` (its slot), or 0 when the shown list has no such line; and the
 // choice of that mode (setting 1, the context, the mode's first menu), 1 when chosen, 0 for a line the list
 // does not have. Every choice of a mode, by key or by an edited value, goes through these.
+// 1 when the modules that test mode `mode` needs are on the bus (the modes menu 1 lists; setups load).
+int GeneralModeAvailable(int mode);
 int GeneralTestModeOfLine(const ControllerContext* ctx, int line);
 int GeneralChooseTestMode(ControllerContext* ctx, int line);
 

@@ -226,9 +226,15 @@ int DeleteNotConnected(const char*) {
   return 0;
 }
 
+int SetupNotConnected(ControllerContext*, RemoteRequest*) {
+  Log("Operation above the remote language not connected (REMOTE_CALLS)", 2);
+  return REMOTE_COMMAND_ERROR;
+}
+
 }  // namespace
 
-RemoteCalls REMOTE_CALLS = {.run = NotConnected, .deleteProtocol = DeleteNotConnected};
+RemoteCalls REMOTE_CALLS = {
+    .run = NotConnected, .deleteProtocol = DeleteNotConnected, .setupCommand = SetupNotConnected};
 
 int RemoteCommand(ControllerContext* ctx, RemoteRequest* r, int outputMask) {
   r->answer[0] = '\0';

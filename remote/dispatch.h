@@ -13,6 +13,8 @@ struct RemoteCalls {
   // "DELP": deletes the protocol of a plain name, or every protocol but the one being written for null;
   // 1 done.
   int (*deleteProtocol)(const char* name);
+  // "SETS", "SETR", "SETD", "SETL", "SUP" and "LRN": the setup, sequence and learn files; a RemoteResult.
+  int (*setupCommand)(ControllerContext* ctx, RemoteRequest* request);
 };
 extern RemoteCalls REMOTE_CALLS;
 

@@ -1,6 +1,6 @@
 // Setup, learn and identity commands of the remote language: selecting the test mode, restoring the
 // defaults, the setup storage, the deletion of test protocols and the three identity queries; the
-// commands on setup, sequence and learn files come with the setup files.
+// commands on setup, sequence and learn files go to the setup files above (REMOTE_CALLS.setupCommand).
 #include "remote/global.h"
 
 #include <cstring>
@@ -93,7 +93,7 @@ int RemoteGlobal(ControllerContext* ctx, RemoteRequest* r) {
   if (strcmp(name, "SIN") == 0) return Identity(r, SERIALNB, nullptr);
   if (strcmp(name, "FID") == 0) return Identity(r, DEVICE_FULL_NAME, nullptr);
   if (strcmp(name, "DELP") == 0) return DeleteProtocolCommand(r);
-  // STUB: "SETS", "SETR", "SETD", "SETL", "LRN" and "SUP" work on the setup and sequence files; replaced
-  // when the setup files are built (their names go through RemoteIsPlainName first).
+  for (const char* files : {"SETS", "SETR", "SETD", "SETL", "LRN", "SUP"})
+    if (strcmp(name, files) == 0) return REMOTE_CALLS.setupCommand(ctx, r);
   return REMOTE_COMMAND_ERROR;
 }

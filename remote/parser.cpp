@@ -72,6 +72,9 @@ int RemoteSetDescription(const char* text, int32_t code) {
   } else {
     SetResultColumn(line, RemoteErrorText(code), 19);
   }
+  // A display line: the line ends of a multi-line answer ("SUP?", "LRN") show as blanks.
+  for (size_t i = 0; i < sizeof line && line[i] != '\0'; ++i)
+    if (static_cast<unsigned char>(line[i]) < 0x20) line[i] = ' ';
   memcpy(r.ring[index], line, sizeof line);
   return 1;
 }

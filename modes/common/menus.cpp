@@ -84,7 +84,7 @@ int ModeScreen(ControllerContext* ctx, const ModeMenus* menus) {
   const int part = ctx->screen.part;
   if (part & SCREEN_KEYS) {
     const int page = ctx->screen.page >= 1 && ctx->screen.page <= 5 ? ctx->screen.page : 5;
-    DrawKeys(ctx, MODE_SOFT_KEY_PAGES[page - 1]);
+    DrawKeys(ctx, (menus->pages != nullptr ? *menus->pages : MODE_SOFT_KEY_PAGES)[page - 1]);
   }
   const ModeMenu* m = ModeMenuOf(menus, ctx->menu);
   if (m == nullptr) return 2;
@@ -107,7 +107,7 @@ int ModeMenuKey(ControllerContext* ctx, const ModeMenus* menus, int key) {
       return 1;
     case MODE_MENU_NOT_READY:
       if (key == KEY_F1) {
-        ctx->menu = menus->firstMenu;
+        ctx->menu = m->previous != MENU_NONE ? m->previous : menus->firstMenu;
         return 1;
       }
       if (key == KEY_F6 || key == KEY_RUN) return MENU_CALLS.run(ctx);

@@ -27,7 +27,7 @@ struct ModeField {
 enum ModeMenuKind {
   MODE_MENU_PAGE,       // parameter page: the shared soft-key pages (MenuActionClassic)
   MODE_MENU_RESULT,     // running and result screens: F1 or RUN go to the first menu
-  MODE_MENU_NOT_READY,  // F1 goes to the first menu, F6 or RUN start the test again
+  MODE_MENU_NOT_READY,  // F1 goes to `previous` (the first menu when none), F6 or RUN start the test again
 };
 
 struct ModeMenu {
@@ -45,6 +45,8 @@ struct ModeMenus {
   Variable* (*getVariable)(int id);
   const char* (*help)(int id);             // the text of a help-line id
   void (*body)(ControllerContext* ctx);    // draws the menu's own body lines; may be null
+  // The mode's own soft-key pages (a mode without a ramp page or a second parameter page); null: the shared.
+  const std::array<std::array<int, 6>, 5>* pages;
 };
 
 // The shared soft-key pages of the test menus: label ids for F1 to F6 on pages 1 to 5.

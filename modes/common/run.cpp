@@ -8,6 +8,7 @@
 #include "panel/interface.h"
 #include "panel/menu.h"
 #include "platform/platform.h"
+#include "texts/texts.h"
 
 int32_t RunShownSeconds(int32_t elapsed, int32_t testTime) {
   return elapsed + 1 < testTime ? elapsed + 1 : testTime;
@@ -37,6 +38,12 @@ const char* RunResultHeading(int32_t endCode) {
     case POPUP_MALFUNCTION: return "Values when MALFUNCTION";
     default: return nullptr;
   }
+}
+
+const char* RunModeName(int mode) {
+  // The general messages list the modes from id 2 on, each after a dash.
+  const char* name = GenStringGet(mode + 1, STRING_MS);
+  return name != nullptr && name[0] != '\0' ? name + 1 : "";
 }
 
 Lcdvar* RunField(ControllerContext* ctx, int field) {

@@ -21,6 +21,9 @@ const char* RunResultWord(int32_t endCode);
 // The result screen's heading by the end code's low byte, or null to keep the field as built.
 const char* RunResultHeading(int32_t endCode);
 
+// The name of a test mode in the display language without its list dash ("EFT (Burst)"), for the protocol.
+const char* RunModeName(int mode);
+
 // Fields are counted from 1, as the mode's field lists are.
 Lcdvar* RunField(ControllerContext* ctx, int field);
 // Binds a field to the run's copy of a parameter and makes it editable ("b" for a choice copy).

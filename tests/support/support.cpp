@@ -388,6 +388,18 @@ bool UnitRoot::SimCommand(const std::string& line) {
   return write(f.fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
 }
 
+bool UnitRoot::PressSoftKey(const std::string& key, milliseconds timeout) {
+  if (key.size() != 2 || key[0] != 'F') return false;
+  const std::string reply = std::string("< 40 FRAME ") + key[1] + " ";
+  auto reported = [&] {
+    int n = 0;
+    for (const auto& l : ReadLines(At("sim/bus.log"))) n += l.find(reply) != std::string::npos ? 1 : 0;
+    return n;
+  };
+  const int before = reported();
+  return SimCommand("key " + key) && WaitFor([&] { return reported() > before; }, timeout);
+}
+
 bool UnitRoot::ControllerRunning() const {
   const std::string program = Home() + "/nebm7200";
   std::error_code ec;

@@ -142,6 +142,9 @@ class UnitRoot {
   nebsim::Sim* Sim() const { return simLib_.get(); }
   // Writes one command line to the simulator's control FIFO (sim/control).
   bool SimCommand(const std::string& line);
+  // Presses soft key F1..F6 on the panel and waits until the panel's status reply has reported it to the
+  // controller, so that the next key meets the screen this one led to. False when it was not reported.
+  bool PressSoftKey(const std::string& key, milliseconds timeout = milliseconds(10000));
 
   // Starts nebm7200 from the root's yaffs/home with NEB_UNIT_ROOT and NEB_HTTP_PORT, in its own process
   // group, and waits for the started process to end (the daemon's parent exits at once). Returns its

@@ -82,20 +82,8 @@ bool Shows(const UnitRoot& unit, const Step& step) {
   return false;
 }
 
-// Presses each soft key and waits until the panel's status reply has reported it to the controller, so
-// the next key meets the screen this one led to.
 void Press(UnitRoot& unit, const std::vector<const char*>& keys) {
-  for (const char* key : keys) {
-    const std::string reply = std::string("< 40 FRAME ") + (key + 1) + " ";
-    auto reported = [&] {
-      int n = 0;
-      for (const auto& l : ReadLines(unit.At("sim/bus.log"))) n += l.find(reply) != std::string::npos ? 1 : 0;
-      return n;
-    };
-    const int before = reported();
-    ASSERT_TRUE(unit.SimCommand(std::string("key ") + key));
-    ASSERT_TRUE(WaitFor([&] { return reported() > before; }, seconds(10))) << key;
-  }
+  for (const char* key : keys) ASSERT_TRUE(unit.PressSoftKey(key)) << key;
 }
 
 // Walks the menus in the unit's language; collects each screen under "<language> <step>".

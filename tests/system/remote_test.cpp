@@ -187,7 +187,7 @@ TEST_F(RemoteLine, AnswersAndResultsAreWhatTheReferenceSays) {
       {"VNOM?", NOT_REFUSED, VALUE_SET},
       {"TST esd", NOT_REFUSED, NO_REPLY},
       {"VNOM 230", TODAY, NO_REPLY},         // in a mode that does not take them yet
-      {"SETS first", TODAY, NO_REPLY},
+      {"SETS first", NOT_REFUSED, NO_REPLY},
       {"PSV abc", BY_ARGUMENT, NO_REPLY},
       {"PON 7", BY_ARGUMENT, NO_REPLY},
       {"TST nosuch", BY_ARGUMENT, NO_REPLY},

@@ -1,5 +1,13 @@
-// The magnetic field test mode's remote map: the parameter and coupling codes that are its own.
+// The magnetic field test mode's remote map: field strength, test time and antenna; the current range has
+// no remote command.
+#include "modes/common/remote.h"
 #include "modes/field/mf/mf.h"
 
-// STUB: the magnetic field remote map replaces this; until then no remote code is the mode's.
-int MfRemote(RemoteRequest*) { return 0; }
+namespace {
+
+constexpr ModeRemoteMap MF_REMOTE = {
+    .lookup = MfGetVariable, .firstId = MF_LEVEL, .words = nullptr, .wordCount = 0, .routes = nullptr, .routeCount = 0};
+
+}  // namespace
+
+int MfRemote(RemoteRequest* request) { return ModeRemoteBind(&MF_REMOTE, request); }

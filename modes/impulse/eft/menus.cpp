@@ -54,6 +54,7 @@ constexpr ModeMenus EFT_MENUS = {
     .getVariable = EftGetVariable,
     .help = EftHelpText,
     .body = EftBody,
+    .pages = nullptr,
 };
 
 int RampKind() { return VariableGetPositionInList(EftGetVariable(EFT_RAMP_KIND), nullptr); }

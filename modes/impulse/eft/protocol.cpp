@@ -1,8 +1,7 @@
 // The EFT/burst test mode's protocol rows: the test set-up section, the result heading with its columns,
 // a heading per coupling path, the event rows and the end row, in the protocol's row pattern.
 #include "core/format.h"
-#include "texts/texts.h"
-#include "core/tools.h"
+#include "modes/common/run.h"
 #include "execution/html.h"
 #include "modes/impulse/eft/eft.h"
 
@@ -39,45 +38,19 @@ int ValuesRow(const EftRunRecord* r, const char* label, const char* color) {
 
 int EftRunLogParameters(EftRunRecord* r) {
   if (!RunLogIsOn()) return 0;
-  char text[64];
-  RunLogTableBegin();
-  HtmlTabBeginLine();
-  RunLogColumnBegin(50);
-  RunLogLine('U', "Test setup :");
-  HtmlSimpleTxt("<BR>");
-  Format(text, sizeof text, "V-peak : %dV", r->peak);
-  RunLogLine(0, text);
-  RunLogLine(0, r->polarity == 2 ? "Polarity : neg" : "Polarity : pos");
-  RunLogLine(0, r->trigger == EFT_TRIGGER_MAN ? "Trigger : man" : "Trigger : auto");
-  if (r->syncMode == 2) {
-    RunLogLine(0, "Syncro : on");
-    Format(text, sizeof text, "Syncro Angle : %d\xB0", r->angle);
-    RunLogLine(0, text);
-  } else {
-    RunLogLine(0, "Syncro : off");
-  }
-  RunLogColumnEnd();
-  RunLogColumnBegin(30);
-  const char* name = GenStringGet(2, 16);
-  RunLogLine('B', name != nullptr && name[0] != '\0' ? name + 1 : "");
-  HtmlSimpleTxt("<BR>");
-  Format(text, sizeof text, "Spike Frequency : %d.%1dkHz", r->frequency / 10, r->frequency % 10);
-  RunLogLine(0, text);
-  Format(text, sizeof text, "Burst duration : %5.2fms", r->burst / 1000.0);
-  RunLogLine(0, text);
-  Format(text, sizeof text, "Repetition : %dms", r->repetition);
-  RunLogLine(0, text);
-  RunLogLine(0, r->random == 1 ? "Random Spikes : on" : "Random Spikes : off");
-  RunLogColumnEnd();
-  RunLogColumnBegin(20);
-  char picture[128];
-  if (ToolsGetPath("ext/www/logos/eft.jpg", PATH_RELATIVE, picture, sizeof picture, "ext/www/protocols/") == nullptr)
-    CopyText(picture, "../logos/eft.jpg");
-  HtmlImg(0, 60, picture, "right", 0);
-  RunLogColumnEnd();
-  HtmlTabEndLine();
-  HtmlTabEnd();
-  HtmlLine(100, 1);
+  char peak[32], angle[32], frequency[40], burst[40], repetition[32];
+  Format(peak, sizeof peak, "V-peak : %dV", r->peak);
+  Format(angle, sizeof angle, "Syncro Angle : %d\xB0", r->angle);
+  Format(frequency, sizeof frequency, "Spike Frequency : %d.%1dkHz", r->frequency / 10, r->frequency % 10);
+  Format(burst, sizeof burst, "Burst duration : %5.2fms", r->burst / 1000.0);
+  Format(repetition, sizeof repetition, "Repetition : %dms", r->repetition);
+  const bool synchronised = r->syncMode == 2;
+  RunLogSetup({.left = {peak, r->polarity == 2 ? "Polarity : neg" : "Polarity : pos",
+                        r->trigger == EFT_TRIGGER_MAN ? "Trigger : man" : "Trigger : auto",
+                        synchronised ? "Syncro : on" : "Syncro : off", synchronised ? angle : nullptr},
+               .name = RunModeName(1),
+               .middle = {frequency, burst, repetition, r->random == 1 ? "Random Spikes : on" : "Random Spikes : off"},
+               .picture = "eft.jpg"});
   RunLogParametersCoupling(&r->couplings);
   RunLogParametersRamp(&r->ramp, 1);
   RunLogParametersPower();

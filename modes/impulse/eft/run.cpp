@@ -617,6 +617,7 @@ const RunMode EFT_RUN_MODE = {
     .end = End,
     .selfTestStep = SelfTestStep,
     .results = GetResults,
+    .ignoredKeys = 0,
 };
 
 // The result screen from the result block.

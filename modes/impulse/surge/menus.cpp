@@ -45,6 +45,7 @@ constexpr ModeMenus SURGE_MENUS = {
     .getVariable = SurgeGetVariable,
     .help = SurgeHelpText,
     .body = SurgeBody,
+    .pages = nullptr,
 };
 
 void Add(ControllerContext* ctx, const ModeField* fields, int count) { ModeFieldsAdd(ctx, &SURGE_MENUS, fields, count); }

@@ -9,8 +9,8 @@
 #include "core/tools.h"
 #include "execution/html.h"
 #include "execution/run.h"
+#include "modes/common/run.h"
 #include "modes/impulse/surge/surge.h"
-#include "texts/texts.h"
 
 namespace {
 
@@ -69,9 +69,7 @@ int SurgeRunLogParameters(SurgeRunRecord* run) {
   }
   HtmlTabEndColumn();
   HtmlTabBeginColumn(30, "top");
-  // The mode's name as the test list shows it, without its leading mark.
-  const char* name = GenStringGetMS(TEST_MODE_SURGE + 1);
-  Line('B', name[0] != '\0' ? name + 1 : name);
+  Line('B', RunModeName(TEST_MODE_SURGE));
   HtmlSpaceLine();
   Format(text, sizeof text, "Repetition : %ds", run->repetition);
   Line(0, text);

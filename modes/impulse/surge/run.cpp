@@ -497,6 +497,7 @@ const RunMode SURGE_RUN = {
     .edit = Edit, .refresh = Refresh, .remoteValues = RemoteValues, .logResult = LogResult,
     .logFailed = LogFailed, .logMark = LogMark, .logEnd = LogEnd, .end = End, .selfTestStep = nullptr,
     .results = Results,
+    .ignoredKeys = 0,
 };
 
 SurgeRunRecord RECORD;

@@ -136,7 +136,7 @@ const RunMode TEST_RUN = {
     .init = nullptr, .logParameters = LogParameters, .moduleStop = nullptr, .moduleStatus = ModuleStatus,
     .step = Step, .nextPath = NoNextPath, .key = nullptr, .edit = nullptr, .refresh = nullptr,
     .remoteValues = nullptr, .logResult = LogResult, .logFailed = LogFailed, .logMark = LogMark,
-    .logEnd = LogEnd, .end = nullptr, .selfTestStep = nullptr, .results = nullptr,
+    .logEnd = LogEnd, .end = nullptr, .selfTestStep = nullptr, .results = nullptr, .ignoredKeys = 0,
 };
 RunRecord RECORD{};
 int TestRun(ControllerContext* ctx) { return RunLoop(ctx, &TEST_RUN, &RECORD); }

@@ -18,7 +18,7 @@
 #include "panel/interface.h"
 #include "panel/menu.h"
 #include "tests/unit/core_root.h"
-#include "tests/unit/modes/mode_screen.h"
+#include "tests/unit/panel_screen.h"
 #include "texts/texts.h"
 
 namespace {
@@ -56,8 +56,7 @@ class Eft : public CoreRoot {
     ctx.menu = menu;
     GetMenuLcd(&ctx);
   }
-  // The screen as the panel draws it: the lines, then every shown field's label and value over them.
-  std::vector<std::string> Screen() const { return ModeScreenDrawn(ctx); }
+  std::vector<std::string> Screen() const { return PanelScreen(ctx); }
   std::vector<std::string> Labels() const {
     std::vector<std::string> labels;
     for (int i = 0; i < ctx.fields.count; ++i) labels.push_back(ctx.fields.fields[i].name);
@@ -288,14 +287,7 @@ TEST_F(Eft, GoldenScreens) {
       ctx.screen.topMessage = 0;
       Show(c.menu);
       got << "menu " << c.menu << " " << c.output << " " << c.ramp << " language " << language << "\n";
-      for (const std::string& line : Screen()) {
-        got << "|";
-        for (unsigned char ch : line) {
-          if (ch >= 0x20 && ch < 0x7F) got << ch;
-          else { char hex[8]; snprintf(hex, sizeof hex, "{%02X}", ch); got << hex; }
-        }
-        got << "|\n";
-      }
+      for (const std::string& line : Screen()) got << "|" << PanelBytes(line) << "|\n";
     }
   }
   const std::string path = NEB_SOURCE_DIR "/tests/unit/modes/eft_golden.txt";

@@ -309,17 +309,7 @@ TEST_F(SurgeRun, RunningAndResultScreensGolden) {
     for (int line = 2; line <= 8; ++line) {
       std::string l = (lines[line - 1] + std::string(40, ' ')).substr(0, 40);
       if (running && line == 6) l.replace(0, 20, std::string(20, '.'));
-      text += "|";
-      for (unsigned char ch : l) {
-        if (ch >= 0x20 && ch < 0x7F) {
-          text += static_cast<char>(ch);
-        } else {
-          char hex[8];
-          snprintf(hex, sizeof hex, "{%02X}", ch);
-          text += hex;
-        }
-      }
-      text += "|\n";
+      text += "|" + PanelBytes(l) + "|\n";
     }
     return text;
   };

@@ -387,7 +387,7 @@ TEST_F(Surge, MenusShowTheirQuotedTexts) {
 
   Show(SURGE_MENU_MAIN3);
   EXPECT_STREQ(ctx.screenName, "Surge Main 3/3");
-  EXPECT_EQ(ModeScreenDrawn(ctx)[2].substr(0, 8), " TRIGGER");
+  EXPECT_EQ(PanelScreen(ctx)[2].substr(0, 8), " TRIGGER");
   EXPECT_EQ(Labels(), (std::vector<std::string>{"Trigger Mode :", "Syncro :", "Syncro Deg:"}));
 
   Show(SURGE_MENU_RAMP);

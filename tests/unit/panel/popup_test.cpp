@@ -13,23 +13,9 @@
 #include "panel/menu.h"
 #include "panel/popup.h"
 #include "tests/unit/iface_doubles.h"
+#include "tests/unit/panel_screen.h"
 
 namespace {
-
-std::string Escaped(const char* line) {
-  std::string out;
-  for (const char* p = line; *p != '\0'; ++p) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-    } else {
-      char hex[8];
-      snprintf(hex, sizeof hex, "{%02X}", c);
-      out += hex;
-    }
-  }
-  return out;
-}
 
 struct Golden {
   int result = 0;
@@ -83,7 +69,7 @@ TEST_F(Popup, EveryCodeDrawsItsGoldenLines) {
     Lcdscreen s = MenuScreen(code);
     EXPECT_EQ(LcdscreenGetValidation(&s), g.result) << code;
     ASSERT_EQ(g.lines.size(), 8u) << code;
-    for (int i = 0; i < LCD_LINES; ++i) EXPECT_EQ(Escaped(s.lines[i]), g.lines[i]) << "code " << code << " line " << i + 1;
+    for (int i = 0; i < LCD_LINES; ++i) EXPECT_EQ(PanelBytes(s.lines[i]), g.lines[i]) << "code " << code << " line " << i + 1;
   }
 }
 
