@@ -4,7 +4,6 @@
 // can bring about. Each run's protocol is parsed: set-up, paths, rows and result as set; the module got
 // exactly the parameter messages of the settings.
 #include <gtest/gtest.h>
-#include <dirent.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,7 +14,7 @@
 #include <vector>
 
 #include "tests/support/support.h"
-#include "tests/system/remote_pc.h"
+#include "tests/system/pc_run.h"
 
 using namespace nebtest;
 using std::chrono::milliseconds;
@@ -23,32 +22,10 @@ using std::chrono::seconds;
 
 namespace {
 
-std::set<std::string> Protocols(const std::string& folder) {
-  std::set<std::string> names;
-  if (DIR* d = opendir(folder.c_str())) {
-    while (dirent* e = readdir(d)) {
-      const std::string name = e->d_name;
-      if (name.rfind("eft_", 0) == 0) names.insert(name);
-    }
-    closedir(d);
-  }
-  return names;
-}
-
 size_t Count(const std::string& text, const std::string& piece) {
   size_t n = 0;
   for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++n;
   return n;
-}
-
-// The pieces in this order in the page.
-void ExpectInOrder(const std::string& page, const std::vector<std::string>& pieces) {
-  size_t at = 0;
-  for (const std::string& piece : pieces) {
-    const size_t found = page.find(piece, at);
-    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << piece << "\n" << page;
-    at = found + piece.size();
-  }
 }
 
 // The parameter messages the module received, as the bus log shows them.
@@ -61,49 +38,9 @@ std::vector<std::string> ParameterMessages(const std::string& busLog) {
   return out;
 }
 
-class EftRun : public ::testing::Test {
+class EftRun : public PcRun {
  public:
-  UnitRoot unit;
-  RemotePc pc;
-
-  std::string ProtocolFolder() const { return unit.At("yaffs/home/ext/www/protocols"); }
-
-  void Start() {
-    ASSERT_TRUE(unit.Ok()) << unit.Error();
-    ASSERT_TRUE(unit.StartSim({"--scenario", "full"})) << unit.SimOutput();
-    ASSERT_EQ(unit.StartController(), 0) << unit.ControllerOutput();
-    ASSERT_TRUE(pc.Open(unit.At("dev/pc")));
-    ASSERT_TRUE(pc.WaitForController()) << unit.ControllerOutput() << unit.ErrorLog();
-  }
-  // Answers that came after their query's deadline (while the run was ending) are dropped.
-  void Drain() {
-    std::string answer;
-    while (pc.ReadAnswer(&answer, nullptr, milliseconds(300))) {
-    }
-  }
-  void Remote(const std::string& command) {
-    SCOPED_TRACE(command);
-    ASSERT_TRUE(pc.Send(command));
-    ASSERT_EQ(pc.LastResult(), "0") << command;
-  }
-  std::string Ask(const std::string& query) {
-    std::string answer;
-    EXPECT_TRUE(pc.Ask(query, &answer)) << "no answer to " << query;
-    return answer;
-  }
-  // The protocol of the run that ends next: waits until it is kept under a name no earlier run took.
-  std::string NextProtocol(const std::set<std::string>& before, seconds limit = seconds(60)) {
-    std::string page;
-    EXPECT_TRUE(WaitFor([&] {
-      for (const std::string& name : Protocols(ProtocolFolder()))
-        if (!before.count(name)) {
-          page = ReadFile(ProtocolFolder() + "/" + name);
-          return page.find("</HTML>") != std::string::npos;
-        }
-      return false;
-    }, limit)) << unit.ControllerOutput() << unit.ErrorLog();
-    return page;
-  }
+  EftRun() : PcRun("eft_") {}
 };
 
 TEST_F(EftRun, FromThePcStoppedAndThenCompletedOnItsOwn) {
@@ -112,7 +49,7 @@ TEST_F(EftRun, FromThePcStoppedAndThenCompletedOnItsOwn) {
                         "ESF 5.0", "EBD 15", "REP 300", "MD off", "CTO EUT-Power", "CL on", "CN off", "CP off",
                         "CLN off", "CLP off", "CNP off", "CLNP on"})
     Remote(c);
-  std::set<std::string> before = Protocols(ProtocolFolder());
+  std::set<std::string> before = Protocols();
   Remote("STRT");
   ASSERT_TRUE(WaitFor([&] { return Ask("ST?") == "R"; }, seconds(20))) << unit.ControllerOutput();
   EXPECT_EQ(Ask("LC?"), "L");
@@ -133,7 +70,7 @@ TEST_F(EftRun, FromThePcStoppedAndThenCompletedOnItsOwn) {
   // The second run completes its two paths on its own.
   Drain();
   Remote("TTM 2");
-  before = Protocols(ProtocolFolder());
+  before = Protocols();
   Remote("STRT");
   page = NextProtocol(before);
   ExpectInOrder(page, {"Test Results :", "Test Completed", "1. Coupling EFT to: L<", "Test End :", "2s",
@@ -189,7 +126,7 @@ TEST_F(EftRun, EachEndingFromTheModuleTheBasisAndTheEut) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (!EutPowerOn(unit)) Remote("PON 1");
-    const std::set<std::string> before = Protocols(ProtocolFolder());
+    const std::set<std::string> before = Protocols();
     Drain();
     Remote("STRT");
     ASSERT_TRUE(WaitFor([&] { return Ask("ST?") == "R"; }, seconds(20))) << unit.ControllerOutput();
@@ -268,7 +205,7 @@ void PanelRun(EftRun* t, UnitRoot& unit, const std::string& language) {
   ASSERT_TRUE(WaitFor([&] { return IsMainMenuTitle(line1()); }, seconds(20))) << unit.Panel();
   ASSERT_TRUE(unit.SimCommand("edit 1 1"));
   ASSERT_TRUE(WaitFor([&] { return line1().find("EFT Main 1/3") != std::string::npos; }, seconds(20))) << unit.Panel();
-  const std::set<std::string> before = Protocols(t->ProtocolFolder());
+  const std::set<std::string> before = t->Protocols();
   ASSERT_TRUE(unit.SimCommand("key RUN"));
   ASSERT_TRUE(WaitFor([&] { return state().find("eft state=5") != std::string::npos; }, seconds(20)))
       << unit.Panel() << state();

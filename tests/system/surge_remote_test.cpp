@@ -5,7 +5,6 @@
 // row per pulse with its peaks, the result) and the module got exactly the parameter messages of the
 // settings.
 #include <gtest/gtest.h>
-#include <dirent.h>
 
 #include <chrono>
 #include <set>
@@ -13,25 +12,13 @@
 #include <vector>
 
 #include "tests/support/support.h"
-#include "tests/system/remote_pc.h"
+#include "tests/system/pc_run.h"
 
 using namespace nebtest;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 namespace {
-
-std::set<std::string> Protocols(const std::string& folder) {
-  std::set<std::string> names;
-  if (DIR* d = opendir(folder.c_str())) {
-    while (dirent* e = readdir(d)) {
-      const std::string name = e->d_name;
-      if (name.rfind("surge_", 0) == 0) names.insert(name);
-    }
-    closedir(d);
-  }
-  return names;
-}
 
 // The text of every cell of the protocol's result rows (after the column titles), tags and blanks around
 // it removed: a path title is one cell, a pulse row six.
@@ -57,16 +44,6 @@ std::vector<std::string> RowCells(const std::string& page) {
   return cells;
 }
 
-// The pieces in this order in the page.
-void ExpectInOrder(const std::string& page, const std::vector<std::string>& pieces) {
-  size_t at = 0;
-  for (const std::string& piece : pieces) {
-    const size_t found = page.find(piece, at);
-    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << piece << "\n" << page;
-    at = found + piece.size();
-  }
-}
-
 // The surge module's messages other than status and measurement, as the bus log shows them.
 std::vector<std::string> SurgeSends(const std::string& busLog) {
   std::vector<std::string> out;
@@ -77,54 +54,19 @@ std::vector<std::string> SurgeSends(const std::string& busLog) {
   return out;
 }
 
-class SurgeFromThePc : public ::testing::Test {
+class SurgeFromThePc : public PcRun {
  public:
-  UnitRoot unit;
-  RemotePc pc;
+  SurgeFromThePc() : PcRun("surge_") {}
 
-  std::string ProtocolFolder() const { return unit.At("yaffs/home/ext/www/protocols"); }
-
-  void Start() {
-    ASSERT_TRUE(unit.Ok()) << unit.Error();
-    ASSERT_TRUE(unit.StartSim({"--scenario", "full"})) << unit.SimOutput();
-    ASSERT_EQ(unit.StartController(), 0) << unit.ControllerOutput();
-    ASSERT_TRUE(pc.Open(unit.At("dev/pc")));
-    ASSERT_TRUE(pc.WaitForController()) << unit.ControllerOutput() << unit.ErrorLog();
+  void StartSurge() {
+    Start();
     Remote("REN");
     Remote("TST surge");
-  }
-  void Drain() {
-    std::string answer;
-    while (pc.ReadAnswer(&answer, nullptr, milliseconds(300))) {
-    }
-  }
-  void Remote(const std::string& command) {
-    SCOPED_TRACE(command);
-    ASSERT_TRUE(pc.Send(command));
-    ASSERT_EQ(pc.LastResult(), "0") << command;
-  }
-  std::string Ask(const std::string& query) {
-    std::string answer;
-    EXPECT_TRUE(pc.Ask(query, &answer)) << "no answer to " << query;
-    return answer;
-  }
-  // The protocol of the run that ends next: waits until it is kept under a name no earlier run took.
-  std::string NextProtocol(const std::set<std::string>& before, seconds limit = seconds(60)) {
-    std::string page;
-    EXPECT_TRUE(WaitFor([&] {
-      for (const std::string& name : Protocols(ProtocolFolder()))
-        if (!before.count(name)) {
-          page = ReadFile(ProtocolFolder() + "/" + name);
-          return page.find("</HTML>") != std::string::npos;
-        }
-      return false;
-    }, limit)) << unit.ControllerOutput() << unit.ErrorLog();
-    return page;
   }
 };
 
 TEST_F(SurgeFromThePc, EveryParameterSetAndQueried) {
-  Start();
+  StartSurge();
   EXPECT_EQ(Ask("TST?"), "surge");
   struct Case { const char* command; const char* result; const char* query; const char* answer; };
   const Case cases[] = {
@@ -198,11 +140,11 @@ TEST_F(SurgeFromThePc, EveryParameterSetAndQueried) {
 }
 
 TEST_F(SurgeFromThePc, StoppedAndThenCompletedOnItsOwn) {
-  Start();
+  StartSurge();
   for (const char* c : {"VNOM 900", "POL neg", "NBR 20", "REP 3", "TRIG auto", "SYM Off", "RAK n", "CTO EUT-Power",
                         "CLN on", "CLP off", "CNP off"})
     Remote(c);
-  std::set<std::string> before = Protocols(ProtocolFolder());
+  std::set<std::string> before = Protocols();
   const size_t mark = unit.BusLog().size();
   Remote("STRT");
   // Watched while it runs: the pulse number, the peak in force (signed), the angle, the measured peaks.
@@ -225,7 +167,7 @@ TEST_F(SurgeFromThePc, StoppedAndThenCompletedOnItsOwn) {
   Remote("NBR 2");
   Remote("POL pos");
   Remote("VNOM 1000");
-  before = Protocols(ProtocolFolder());
+  before = Protocols();
   Remote("STRT");
   page = NextProtocol(before);
   ExpectInOrder(page, {"V-peak : 1000V", "Polarity : pos", "Number of Pulses : 2", "Test Completed", "</HTML>"});
