@@ -1,9 +1,9 @@
 // The surge mode against the real controller and the simulated instrument, from a PC on the remote line:
 // every surge parameter set and queried (out-of-range values corrected as the rules say, the codes that are
 // no surge commands refused), a run started with "STRT", watched with the run's queries and stopped with
-// "STOP", and one completed on its own with few pulses. Each run's protocol is parsed (set-up, paths, one
-// row per pulse with its peaks, the result) and the module got exactly the parameter messages of the
-// settings.
+// "STOP", and one completed on its own with few pulses; and from the panel, a run started with RUN and the
+// peak edited on the running screen. Each run's protocol is parsed (set-up, paths, one row per pulse with
+// its peaks, the changes, the result) and the module got exactly the parameter messages of the settings.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -183,6 +183,54 @@ TEST_F(SurgeFromThePc, StoppedAndThenCompletedOnItsOwn) {
                 "0", "0", "V[0A]900[0A]2[0A]2[0A]3[0A]20[0A]1[0A]1[0A]0[0A]0[0A]0[0A]0[0A]0[0A]0", "1[0A]0", "c", "0",
                 "0", "0", "V[0A]1000[0A]1[0A]2[0A]3[0A]2[0A]1[0A]1[0A]0[0A]0[0A]0[0A]0[0A]0[0A]0", "1[0A]0", "c",
                 "c", "0"}));
+  EXPECT_EQ(unit.Violations(), "");
+  unit.Stop();
+}
+
+TEST_F(SurgeFromThePc, FromThePanelWithALiveChangeOfThePeak) {
+  StartSurge();
+  for (const char* c : {"VNOM 800", "POL pos", "NBR 3", "REP 3", "TRIG auto", "SYM Off", "RAK n", "CIO on", "GTL"})
+    Remote(c);
+  auto line1 = [&] {
+    const std::vector<std::string> lines = ReadLines(unit.At("sim/panel.txt"));
+    return lines.empty() ? std::string() : lines[0];
+  };
+  auto panel = [&](int line) {
+    const std::vector<std::string> lines = ReadLines(unit.At("sim/panel.txt"));
+    return static_cast<int>(lines.size()) >= line ? lines[line - 1] : std::string();
+  };
+  // Back in local mode the main menu shows; its third line chooses the surge mode.
+  ASSERT_TRUE(WaitFor([&] { return IsMainMenuTitle(line1()); }, seconds(20))) << unit.Panel();
+  ASSERT_TRUE(unit.SimCommand("edit 1 3"));
+  ASSERT_TRUE(WaitFor([&] { return line1().find("Surge Main 1/3") != std::string::npos; }, seconds(20)))
+      << unit.Panel();
+  const std::set<std::string> before = Protocols();
+  const size_t mark = unit.BusLog().size();
+  ASSERT_TRUE(unit.SimCommand("key RUN"));
+  // Once the first pulse is acknowledged the peak is edited on the running screen: the module gets it at
+  // once, the rows take it after the next pulse.
+  ASSERT_TRUE(WaitFor([&] { return unit.BusLog().find("> 80 SEND c", mark) != std::string::npos; }, seconds(20)))
+      << unit.Panel();
+  EXPECT_NE(line1().find("Surge Running"), std::string::npos) << unit.Panel();
+  ASSERT_TRUE(unit.SimCommand("edit 302 1000"));
+  const std::string page = NextProtocol(before);
+  EXPECT_EQ(RowCells(page),
+            (std::vector<std::string>{"1. Coupling Surge to: Impulse-Out", "1", "+800V", "0", "+800V", "+400A", "",
+                                      "2", "+800V", "0", "+1000V", "+500A", "",
+                                      "2 for next pulse (3)", "Modify Peak +800V to +1000V", "", "", "", "",
+                                      "3", "+1000V", "0", "+1000V", "+500A", ""}));
+  ExpectInOrder(page, {"Test Completed", "</HTML>"});
+  EXPECT_EQ(SurgeSends(unit.BusLog().substr(mark)),
+            (std::vector<std::string>{"0", "0", "V[0A]800[0A]1[0A]1[0A]3[0A]3[0A]1[0A]1[0A]0[0A]0[0A]0[0A]0[0A]0[0A]0",
+                                      "1[0A]0", "c", "V[0A]1000[0A]1[0A]1[0A]3[0A]3[0A]1[0A]1[0A]0[0A]0[0A]0[0A]0[0A]0[0A]0",
+                                      "c", "c", "0"}));
+  // The end pop-up, then the result screen with the last pulse, then the first menu.
+  ASSERT_TRUE(unit.SimCommand("key F1"));
+  ASSERT_TRUE(WaitFor([&] { return panel(3).find("Last pulse") != std::string::npos; }, seconds(20))) << unit.Panel();
+  EXPECT_TRUE(WaitFor([&] { return panel(5).find("+1000V") != std::string::npos; }, seconds(5))) << unit.Panel();
+  ASSERT_TRUE(unit.SimCommand("key F1"));
+  ASSERT_TRUE(WaitFor([&] { return line1().find("Surge Main 1/3") != std::string::npos; }, seconds(20)))
+      << unit.Panel();
   EXPECT_EQ(unit.Violations(), "");
   unit.Stop();
 }
