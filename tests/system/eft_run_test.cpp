@@ -13,20 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/support.h"
-#include "tests/system/pc_run.h"
+#include "tests/system/mode_run.h"
 
 using namespace nebtest;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 namespace {
-
-size_t Count(const std::string& text, const std::string& piece) {
-  size_t n = 0;
-  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++n;
-  return n;
-}
 
 // The parameter messages the module received, as the bus log shows them.
 std::vector<std::string> ParameterMessages(const std::string& busLog) {
@@ -38,9 +31,9 @@ std::vector<std::string> ParameterMessages(const std::string& busLog) {
   return out;
 }
 
-class EftRun : public PcRun {
+class EftRun : public ModeRunTest {
  public:
-  EftRun() : PcRun("eft_") {}
+  EftRun() : ModeRunTest("eft") {}
 };
 
 TEST_F(EftRun, FromThePcStoppedAndThenCompletedOnItsOwn) {
@@ -98,7 +91,6 @@ void ExpectLedsAfterRun(const UnitRoot& unit) {
   EXPECT_TRUE(WaitFor([&] { return settled(leds()); }, seconds(10))) << leds() << "\n" << unit.Panel();
 }
 
-bool EutPowerOn(const UnitRoot& unit) { return ReadFile(unit.At("sim/state.txt")).find("eut power=on") != std::string::npos; }
 
 TEST_F(EftRun, EachEndingFromTheModuleTheBasisAndTheEut) {
   Start();
@@ -125,7 +117,7 @@ TEST_F(EftRun, EachEndingFromTheModuleTheBasisAndTheEut) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (!EutPowerOn(unit)) Remote("PON 1");
+    if (!EutPowerOn()) Remote("PON 1");
     const std::set<std::string> before = Protocols();
     Drain();
     Remote("STRT");
@@ -135,7 +127,7 @@ TEST_F(EftRun, EachEndingFromTheModuleTheBasisAndTheEut) {
     ASSERT_TRUE(unit.SimCommand(c.release));
     ExpectInOrder(page, c.pieces);
     ASSERT_TRUE(WaitFor([&] { return Ask("ST?") == "S"; }, seconds(20)));
-    EXPECT_EQ(EutPowerOn(unit), c.powerOnAfter) << ReadFile(unit.At("sim/state.txt"));
+    EXPECT_EQ(EutPowerOn(), c.powerOnAfter) << ReadFile(unit.At("sim/state.txt"));
     ExpectLedsAfterRun(unit);
   }
   EXPECT_NE(unit.ErrorLog().find("EFT Run Error 4 4"), std::string::npos) << unit.ErrorLog();

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tests/support/support.h"
-#include "tests/system/pc_run.h"
+#include "tests/system/mode_run.h"
 
 using namespace nebtest;
 using std::chrono::milliseconds;
@@ -54,9 +54,9 @@ std::vector<std::string> SurgeSends(const std::string& busLog) {
   return out;
 }
 
-class SurgeFromThePc : public PcRun {
+class SurgeFromThePc : public ModeRunTest {
  public:
-  SurgeFromThePc() : PcRun("surge_") {}
+  SurgeFromThePc() : ModeRunTest("surge") {}
 
   void StartSurge() {
     Start();
@@ -191,14 +191,8 @@ TEST_F(SurgeFromThePc, FromThePanelWithALiveChangeOfThePeak) {
   StartSurge();
   for (const char* c : {"VNOM 800", "POL pos", "NBR 3", "REP 3", "TRIG auto", "SYM Off", "RAK n", "CIO on", "GTL"})
     Remote(c);
-  auto line1 = [&] {
-    const std::vector<std::string> lines = ReadLines(unit.At("sim/panel.txt"));
-    return lines.empty() ? std::string() : lines[0];
-  };
-  auto panel = [&](int line) {
-    const std::vector<std::string> lines = ReadLines(unit.At("sim/panel.txt"));
-    return static_cast<int>(lines.size()) >= line ? lines[line - 1] : std::string();
-  };
+  auto line1 = [&] { return PanelLine(0); };
+  auto panel = [&](size_t line) { return PanelLine(line - 1); };
   // Back in local mode the main menu shows; its third line chooses the surge mode.
   ASSERT_TRUE(WaitFor([&] { return IsMainMenuTitle(line1()); }, seconds(20))) << unit.Panel();
   ASSERT_TRUE(unit.SimCommand("edit 1 3"));

@@ -1,10 +1,10 @@
-// What the system tests of a test mode's runs share: a unit started with the full simulated instrument and
-// a PC on the remote line, the PC's commands and queries, the mode's protocols kept under their dated names
-// and the next one waited for, and a page's pieces checked in their order.
+// What the system tests of a test mode's runs share: the unit with its simulated instrument and the PC on
+// the remote line, the commands and queries a PC sends, and the mode's kept protocols, the next one read
+// once it is whole.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <set>
@@ -16,17 +16,23 @@
 
 namespace nebtest {
 
-// The protocols of the folder whose names start with prefix ("eft_").
-inline std::set<std::string> ProtocolNames(const std::string& folder, const std::string& prefix) {
+// The kept protocols of a mode: the files whose name starts with its word and "_".
+inline std::set<std::string> Protocols(const std::string& folder, const std::string& word) {
   std::set<std::string> names;
   if (DIR* d = opendir(folder.c_str())) {
     while (dirent* e = readdir(d)) {
       const std::string name = e->d_name;
-      if (name.rfind(prefix, 0) == 0) names.insert(name);
+      if (name.rfind(word + "_", 0) == 0) names.insert(name);
     }
     closedir(d);
   }
   return names;
+}
+
+inline size_t Count(const std::string& text, const std::string& piece) {
+  size_t n = 0;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++n;
+  return n;
 }
 
 // The pieces in this order in the page.
@@ -39,15 +45,14 @@ inline void ExpectInOrder(const std::string& page, const std::vector<std::string
   }
 }
 
-class PcRun : public ::testing::Test {
+class ModeRunTest : public ::testing::Test {
  public:
+  explicit ModeRunTest(const char* word) : word_(word) {}
   UnitRoot unit;
   RemotePc pc;
 
-  explicit PcRun(std::string protocolPrefix) : prefix_(std::move(protocolPrefix)) {}
-
   std::string ProtocolFolder() const { return unit.At("yaffs/home/ext/www/protocols"); }
-  std::set<std::string> Protocols() const { return ProtocolNames(ProtocolFolder(), prefix_); }
+  std::set<std::string> Protocols() const { return nebtest::Protocols(ProtocolFolder(), word_); }
 
   void Start() {
     ASSERT_TRUE(unit.Ok()) << unit.Error();
@@ -73,8 +78,7 @@ class PcRun : public ::testing::Test {
     return answer;
   }
   // The protocol of the run that ends next: waits until it is kept under a name no earlier run took.
-  std::string NextProtocol(const std::set<std::string>& before,
-                           std::chrono::seconds limit = std::chrono::seconds(60)) {
+  std::string NextProtocol(const std::set<std::string>& before, std::chrono::seconds limit = std::chrono::seconds(60)) {
     std::string page;
     EXPECT_TRUE(WaitFor([&] {
       for (const std::string& name : Protocols())
@@ -86,9 +90,15 @@ class PcRun : public ::testing::Test {
     }, limit)) << unit.ControllerOutput() << unit.ErrorLog();
     return page;
   }
+  std::string PanelLine(size_t line) const {
+    const std::vector<std::string> lines = ReadLines(unit.At("sim/panel.txt"));
+    return lines.size() > line ? lines[line] : std::string();
+  }
+  std::string SimState() const { return ReadFile(unit.At("sim/state.txt")); }
+  bool EutPowerOn() const { return SimState().find("eut power=on") != std::string::npos; }
 
  private:
-  std::string prefix_;
+  std::string word_;
 };
 
 }  // namespace nebtest
