@@ -509,17 +509,23 @@ int RunLogSetup(const RunLogSetupText& t) {
   return 1;
 }
 
-int RunLogEndRow(int32_t elapsed, int32_t endCode, const int* widths, int count) {
-  if (!RunLogIsOn() || count < 4) return 0;
-  const char* word = "Test Completed";
-  const char* color = "red";
+const char* RunLogEndWord(int32_t endCode, const char** color) {
+  const char* word = nullptr;
   switch (endCode & 0xFF) {
     case POPUP_TEST_ABORTED: word = "Test aborted"; break;
     case POPUP_EMERGENCY_STOP: word = "Emergency stop activ"; break;
     case POPUP_EUT_FAILED: word = "EUT failed !! "; break;
     case POPUP_MALFUNCTION: word = "Generator Malfunction"; break;
-    default: color = "green"; break;
+    default: break;
   }
+  if (color != nullptr) *color = word != nullptr ? "red" : "green";
+  return word != nullptr ? word : "Test Completed";
+}
+
+int RunLogEndRow(int32_t elapsed, int32_t endCode, const int* widths, int count) {
+  if (!RunLogIsOn() || count < 4) return 0;
+  const char* color = nullptr;
+  const char* word = RunLogEndWord(endCode, &color);
   if (!PATH_TABLE_OPEN) Table();
   char seconds[16];
   Format(seconds, sizeof seconds, "%ds", elapsed);

@@ -92,5 +92,7 @@ int RunLogSetup(const RunLogSetupText& text);
 // byte of the RunEndCode), in the given cell widths (at least four; the rest stay empty); closes the path's
 // table.
 int RunLogEndRow(int32_t elapsed, int32_t endCode, const int* widths, int count);
+// The end row's text of an end code (by its low byte) and its colour: green for a completed test, else red.
+const char* RunLogEndWord(int32_t endCode, const char** color);
 // Leaves a whole page on disk after a block; 1.
 int RunLogFlush();

@@ -125,7 +125,10 @@ void Key(ControllerContext* ctx, const RunMode* mode, RunRecord* run, int key) {
       break;
     case KEY_PWR1:
     case KEY_PWR2:
-      if (PowerSet(nullptr, key == KEY_PWR1 ? POWER_TOGGLE1 : POWER_TOGGLE2) != 1)
+      if (mode->powerKeysAbort) {
+        EndRun(run, RUN_END_ABORTED);
+        WriteResultOnce(mode, run);
+      } else if (PowerSet(nullptr, key == KEY_PWR1 ? POWER_TOGGLE1 : POWER_TOGGLE2) != 1)
         ctx->screen.topMessage = TOP_POWER_INPUT_FAULT;
       break;
     case KEY_SHUTDOWN:
@@ -184,7 +187,7 @@ void Supervise(ControllerContext* ctx, const RunMode* mode, RunRecord* run) {
     EutFailed(ctx, mode, run, RUN_END_EUT_FAILED_INPUT, "external event", 0);
   run->eutFailInput = failInput;
 
-  if (SlaveGetId(SLAVE_DIP) != 0 && DipModuleECO_HwMod(1)) {
+  if (!mode->ownDipStatus && SlaveGetId(SLAVE_DIP) != 0 && DipModuleECO_HwMod(1)) {
     char dip[DIP_STATUS_CHARS] = {'0', '0', '0'};
     DipModuleAskStatus(dip);
     if (dip[1] == '8' || dip[1] == '9') {
@@ -258,6 +261,7 @@ int EndPopup(ControllerContext* ctx, const RunMode* mode, RunRecord* run, int32_
     ctx->fields.count = 0;
     InterfaceSendMenu(ctx, OUTPUT_BOTH);
   }
+  if (mode->popupWithoutWait) return 0;
   PowerAutoStopBegin();
   static constexpr int KEYS[] = {KEY_PWR1, KEY_PWR2, KEY_SHUTDOWN, KEY_F1, KEY_RUN};
   for (;;) {

@@ -72,11 +72,20 @@ struct RunMode {
   int (*end)(RunRecord* run);
   // When the self test drives the run: the module's self-test step right after it stopped at the end (it
   // may set an end code of its own and write the end row itself).
-  int (*selfTestStep)(RunRecord* run);
+  int (*selfTestStep)(RunRecord* run) = nullptr;
   // Fills the result screen (built from its field list) from the run's result block.
-  int (*results)(ControllerContext* ctx, RunRecord* run);
+  int (*results)(ControllerContext* ctx, RunRecord* run) = nullptr;
   // Keys the run does not take (bit 1 << KeyCode for the codes below 32), before the loop's own handling.
-  uint32_t ignoredKeys;
+  uint32_t ignoredKeys = 0;
+  // Where a mode's run departs from the common one: stand-alone, the end pop-up is sent and the run returns
+  // at once, without waiting for a key (the menu machine takes the pop-up's keys).
+  int32_t popupWithoutWait = 0;
+  // The PWR1 and PWR2 keys abort the run (RUN_END_ABORTED) instead of toggling the inputs: the dip
+  // module switches EUT power while the run goes on.
+  int powerKeysAbort = 0;
+  // The mode reads the dip module's status itself (moduleStatus), every status character its own way:
+  // the loop's temperature check of the dip module is left out.
+  int ownDipStatus = 0;
 };
 
 // Runs one test through the loop; run is the mode's record (zeroed here). The result is the run

@@ -53,16 +53,21 @@ int ModeFieldAddText(ControllerContext* ctx, const ModeField& field, const char*
   return 1;
 }
 
+int ModeEditRules(ControllerContext* ctx, int (*testVariable)(int id)) {
+  const int message = testVariable(ctx->fields.changedId);
+  if (message != 0) ctx->screen.topMessage = message;
+  return message;
+}
+
 void ModeScreenLine(ControllerContext* ctx, int line, const char* text) {
   if (line < 1 || line > LCD_LINES) return;
   Format(ctx->screen.lines[line - 1], sizeof ctx->screen.lines[0], "%-40.40s", text != nullptr ? text : "");
 }
 
-void ModeScreenRule(ControllerContext* ctx, int line, int first, int last) {
+void ModeScreenResultRule(ControllerContext* ctx, int line) {
   char rule[LCD_COLUMNS + 1];
   Format(rule, sizeof rule, "%40s", "");
-  for (int column = first; column <= last && column <= LCD_COLUMNS; ++column)
-    if (column >= 1) rule[column - 1] = static_cast<char>(0xEA);
+  for (int column = 11; column <= 33; ++column) rule[column - 1] = static_cast<char>(0xEA);
   ModeScreenLine(ctx, line, rule);
 }
 

@@ -27,14 +27,15 @@ struct ModeField {
 enum ModeMenuKind {
   MODE_MENU_PAGE,       // parameter page: the shared soft-key pages (MenuActionClassic)
   MODE_MENU_RESULT,     // running and result screens: F1 or RUN go to the first menu
-  MODE_MENU_NOT_READY,  // F1 goes to `previous` (the first menu when none), F6 or RUN start the test again
+  MODE_MENU_NOT_READY,  // F1 goes to the first menu (or to `previous` when set), F6 or RUN start the test again
 };
 
 struct ModeMenu {
   int32_t menu;
   const char* title;
   ModeMenuKind kind;
-  int32_t previous, next, ramp;  // of a parameter page; MENU_NONE where the key does nothing
+  int32_t previous, next, ramp;  // of a parameter page; MENU_NONE where the key does nothing (a not-ready
+                                 // screen's previous: where F1 goes instead of the first menu)
   std::array<int, 6> keys;       // the menu's own soft-key row (label ids); all 0: the shared pages
 };
 
@@ -45,8 +46,8 @@ struct ModeMenus {
   Variable* (*getVariable)(int id);
   const char* (*help)(int id);             // the text of a help-line id
   void (*body)(ControllerContext* ctx);    // draws the menu's own body lines; may be null
-  // The mode's own soft-key pages (a mode without a ramp page or a second parameter page); null: the shared.
-  const std::array<std::array<int, 6>, 5>* pages;
+  // The mode's own soft-key pages (label ids for F1 to F6 on pages 1 to 5); null: MODE_SOFT_KEY_PAGES.
+  const std::array<std::array<int, 6>, 5>* pages = nullptr;
 };
 
 // The shared soft-key pages of the test menus: label ids for F1 to F6 on pages 1 to 5.
@@ -70,7 +71,10 @@ int ModeScreen(ControllerContext* ctx, const ModeMenus* menus);
 // The keys of the mode's menus by their kind: 0 nothing to redraw, 1 rebuild, 2 not the mode's menu; RUN
 // and the retry give the result of the test run.
 int ModeMenuKey(ControllerContext* ctx, const ModeMenus* menus, int key);
+// The rules of a mode after an edit of the changed id (the field list's changedId): a message they return
+// becomes the top-line message; returns it.
+int ModeEditRules(ControllerContext* ctx, int (*testVariable)(int id));
 // Writes text into a body line (1 to 8), cut to the line.
 void ModeScreenLine(ControllerContext* ctx, int line, const char* text);
-// A body line of blanks with the panel's horizontal rule from column first to last (the result screens).
-void ModeScreenRule(ControllerContext* ctx, int line, int first, int last);
+// The rule under the title of a result screen: columns 11 to 33 of the line in the rule character.
+void ModeScreenResultRule(ControllerContext* ctx, int line);

@@ -1,10 +1,12 @@
 // The basis module: its status (connection, mode, switches, I/O register, emergency stop, EUT failure), the 13
 // measured values of its power inputs, variac and EUT, the variac's moves, and its identity block. Also the
-// internal variac, which has no address of its own and only shows in the basis status.
+// internal variac, which has no address of its own and only shows in the basis status. The voltage variation
+// it plays after a "v" message is sim/devices/variation.cpp.
 #include <array>
 #include <cstdio>
 
 #include "sim/devices.h"
+#include "sim/devices/variation.h"
 
 namespace nebsim {
 namespace {
@@ -14,6 +16,7 @@ class Basis final : public Device {
   explicit Basis(const DeviceKind& k) : Device(k) {}
 
   Reply Answer(const Request& req, int cmd, Exchange& x) override {
+    lastNowMs_ = x.nowMs;
     if (cmd == CMD_STAT) return FrameReply(stat.empty() ? Status(x) : Scripted(stat));
     if (cmd == CMD_RECEI) return FrameReply(recei.empty() ? Measurement(x) : Scripted(recei));
     std::string why;
@@ -49,6 +52,12 @@ class Basis final : public Device {
     if (f == "eutload") return SetNumber(eutLoad_, value, why);
     if (f == "name") return name_ = std::string(value.substr(0, 40)), 1;
     if (f == "ethernet") return SetNumber(ethernet_, value, why);
+    if (f == "varerror") {
+      int phase = 0;
+      if (!SetNumber(phase, value, why)) return 0;
+      variation_.Fail(phase);
+      return 1;
+    }
     return NOT_MINE;
   }
 
@@ -67,7 +76,8 @@ class Basis final : public Device {
            " variacerror=" + std::to_string(regulationError_) + " connection=" + c2_ + " mode=" + c3_ + "\n" +
            "eut power=" + (eutInput_ ? "on" : "off") + " input=" + std::to_string(eutInput_) +
            " voltage=" + std::to_string(eutVolts_) + " current=" + std::to_string(eutCurrent_) +
-           " overcurrent=" + std::to_string(overcurrent_) + " broken=" + std::to_string(eutBroken_) + "\n";
+           " overcurrent=" + std::to_string(overcurrent_) + " broken=" + std::to_string(eutBroken_) + "\n" +
+           variation_.Describe(lastNowMs_);
   }
 
  private:
@@ -80,9 +90,16 @@ class Basis final : public Device {
     if (extVariac_) sw |= 2;
     if (regulationError_) sw |= 0x10;
     if (Moving(x.nowMs)) sw |= variacMoving_ == 1 ? 0x4 : 0x8;
+    int v1 = v1_, v2 = v2_;
+    if (variation_.Active()) {
+      const VariationNow n = variation_.At(x.nowMs);
+      v1 = n.phase;
+      v2 = n.done;
+      if (n.moving) sw |= variation_.Variac() == 1 ? 0x4 : 0x8;
+    }
     unsigned io = (outputs_ & ~3u) | (eutFail_ ? 1u : 0u) | (estop_ ? 2u : 0u);
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%c %c %c %X %X %d %d", c1_, c2_, c3_, sw, io, v1_, v2_);
+    std::snprintf(buf, sizeof buf, "%c %c %c %X %X %d %d", c1_, c2_, c3_, sw, io, v1, v2);
     return buf;
   }
 
@@ -92,6 +109,9 @@ class Basis final : public Device {
       const long done = static_cast<long>(x.nowMs - moveStartMs_);
       m[6] = variacFrom_ + static_cast<int>((variacTo_ - variacFrom_) * done / moveMs_);
     }
+    // A variation drives the variac, which feeds the EUT whichever input the relays or the dip module connect.
+    const bool varying = variation_.Active();
+    if (varying) m[6] = variation_.At(x.nowMs).volts;
     for (const InputFeed& feed : x.bus.Feeds()) {
       if (feed.input != 1 && feed.input != 2) continue;
       const size_t at = feed.input == 1 ? 0 : 2;
@@ -105,7 +125,7 @@ class Basis final : public Device {
     const int dipInput = dip && dip->plugged ? dip->SwitchedInput() : -1;
     eutInput_ = c3_ != '0' ? c2_ - '0' : (dipInput > 0 ? dipInput : 0);
     const int fed = eutInput_ == 1 ? m[0] : eutInput_ == 2 ? m[2] : 0;
-    if (m[7] < 0) m[7] = eutBroken_ ? 0 : fed;
+    if (m[7] < 0) m[7] = eutBroken_ ? 0 : (varying && eutInput_ ? m[6] : fed);
     if (m[8] < 0) m[8] = eutLoad_ > 0 && !eutBroken_ ? m[7] * 10 / eutLoad_ : 0;
     if (overcurrent_ && eutInput_) m[8] = 10 * 100;  // 100 A: above any current limit
     eutVolts_ = m[7];
@@ -128,7 +148,10 @@ class Basis final : public Device {
       }
       return 1;
     };
-    if (l == "0") return need(1);
+    if (l == "0") {
+      variation_.Stop();
+      return need(1);
+    }
     if (l == "1") {
       if (!need(8)) return 0;
       if (f[1].size() != 1 || !IntLines(f, 2)) return why = "basis SEND \"1\": malformed values", 0;
@@ -175,8 +198,10 @@ class Basis final : public Device {
       return 1;
     }
     if (l == "v") {
-      if (!need(11)) return 0;
-      if (!IntLines(f, 1)) return why = "basis SEND \"v\": values not numbers", 0;
+      VariationPlan plan;
+      if (!Variation::Parse(f, plan, why)) return 0;
+      if (variation_.Active()) return why = "basis SEND \"v\" while a variation plays", 0;
+      variation_.Start(plan, plan.variac == 1 ? meas_[5] : meas_[1], meas_[6], moveMs_, now);
       return 1;
     }
     why = "basis SEND with unknown letter \"" + Escape(l) + "\"";
@@ -203,6 +228,8 @@ class Basis final : public Device {
   int variacFrom_ = 0, variacTo_ = 0;
   uint64_t moveStartMs_ = 0;
   int moveMs_ = 300;
+  Variation variation_;
+  uint64_t lastNowMs_ = 0;
 };
 
 }  // namespace

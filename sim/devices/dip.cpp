@@ -1,6 +1,7 @@
 // The dip module: its state, status and power-switch characters, the dip message letters it takes, its
 // hardware word (CALIB "1"), and the calibration written back to it after a firmware change.
 #include "sim/devices.h"
+#include "sim/devices/dip_run.h"
 
 namespace nebsim {
 namespace {
@@ -25,6 +26,7 @@ class Dip final : public Device {
     }
     if (cmd == CMD_RECEI) return FrameReply(Scripted(recei));
     std::string why;
+    now_ = x.nowMs;
     if (!Send(p, why)) x.Violation(why);
     if (!p.empty()) lastSend[p[0]] = p;
     return AckReply();
@@ -38,7 +40,9 @@ class Dip final : public Device {
 
   int SwitchedInput() const override { return power_ >= '0' && power_ <= '2' ? power_ - '0' : -1; }
 
-  std::string Describe() const override { return std::string("dip power=") + power_ + " pfs=" + pfs_ + "\n"; }
+  std::string Describe() const override {
+    return std::string("dip power=") + power_ + " pfs=" + pfs_ + "\n" + run_.Describe(now_);
+  }
 
   int Set(const std::string& f, std::string_view value, std::string& why) override {
     if (f == "state") return SetChar(state_, value, why);
@@ -52,7 +56,10 @@ class Dip final : public Device {
   int Send(const std::string& p, std::string& why) {
     std::vector<std::string> f = Fields(p);
     const std::string& l = f[0];
-    if (l == "0" || l == "T" || l == "1" || l == "t" || l == "V") return SendFits(RUN_SENDS, p, "dip", why);
+    if (l == "0" || l == "T" || l == "1" || l == "t" || l == "V") {
+      if (!SendFits(RUN_SENDS, p, "dip", why)) return 0;
+      return l == "t" ? 1 : run_.Take(f, now_, why);
+    }
     if (l == "W" && f.size() == 2 && IsOneOf(f[1], "012NX")) {
       power_ = f[1][0];
       return 1;
@@ -68,6 +75,8 @@ class Dip final : public Device {
   char state_ = '0', status_ = '0', power_ = 'N';
   int hw_ = 1;
   char pfs_ = '0';
+  DipRunModel run_;
+  uint64_t now_ = 0;  // of the last SEND
 };
 
 }  // namespace

@@ -123,6 +123,10 @@ class RemotePc {
     }
     return up;
   }
+  // The same within a timeout of milliseconds.
+  bool WaitUntilAnswering(std::chrono::milliseconds timeout) {
+    return WaitForController(std::chrono::duration_cast<std::chrono::seconds>(timeout + std::chrono::milliseconds(999)));
+  }
 
   int Fd() const { return fd_; }
 

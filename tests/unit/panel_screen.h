@@ -11,7 +11,8 @@
 #include "core/context.h"
 #include "core/variable.h"
 
-inline std::vector<std::string> PanelScreen(const ControllerContext& ctx) {
+// bars: a bar field shows as its percentage ("[bar 60%]") in place of its empty text.
+inline std::vector<std::string> PanelScreen(const ControllerContext& ctx, bool bars = false) {
   std::vector<std::string> lines;
   for (const auto& l : ctx.screen.lines) lines.push_back((std::string(l) + std::string(40, ' ')).substr(0, 40));
   auto put = [&](int column, int line, const std::string& text) {
@@ -28,7 +29,9 @@ inline std::vector<std::string> PanelScreen(const ControllerContext& ctx) {
       continue;
     }
     if (f.nameColumn && f.nameLine) put(f.nameColumn, f.nameLine, f.name);
-    put(f.valueColumn, f.valueLine, f.variable ? std::string(f.variable->text) + VariableGetUnit(f.variable) : f.help);
+    std::string value = f.variable ? std::string(f.variable->text) + VariableGetUnit(f.variable) : f.help;
+    if (bars && f.kind == FIELD_BAR) value = "[bar " + std::to_string(f.extra) + "%]";
+    put(f.valueColumn, f.valueLine, value);
   }
   return lines;
 }

@@ -225,6 +225,7 @@ const RunMode MF_RUN_MODE = {
     .selfTestStep = nullptr,
     .results = nullptr,
     .ignoredKeys = 1u << KEY_PWR1,  // the antenna hangs on input 2
+    .popupWithoutWait = 1,           // the menu machine takes the end pop-up's keys
 };
 
 }  // namespace

@@ -269,13 +269,7 @@ void EftBody(ControllerContext* ctx) {
     case EFT_MENU_RAMP:
       if (RampKind() != EFT_RAMP_NONE) ModeScreenLine(ctx, 5, EftStringGetML5(2));
       break;
-    case EFT_MENU_RESULT: {
-      char rule[LCD_COLUMNS + 1];
-      Format(rule, sizeof rule, "%40s", "");
-      for (int column = 11; column <= 33; ++column) rule[column - 1] = static_cast<char>(0xEA);
-      ModeScreenLine(ctx, 4, rule);
-      break;
-    }
+    case EFT_MENU_RESULT: ModeScreenResultRule(ctx, 4); break;
     default: break;
   }
 }

@@ -187,7 +187,7 @@ void SurgeBody(ControllerContext* ctx) {
       ModeScreenLine(ctx, 6, SurgeStringGetML6(line));
       break;
     }
-    case SURGE_MENU_RESULT: ModeScreenRule(ctx, 4, 11, 33); break;
+    case SURGE_MENU_RESULT: ModeScreenResultRule(ctx, 4); break;
     default: break;
   }
 }
@@ -214,8 +214,7 @@ int SurgeMenuAction(ControllerContext* ctx, int key) { return ModeMenuKey(ctx, &
 
 int SurgeVariableModif(ControllerContext* ctx) {
   const int changed = ctx->fields.changedId;
-  const int message = SurgeTestVariable(changed);
-  if (message != 0) ctx->screen.topMessage = message;
+  ModeEditRules(ctx, SurgeTestVariable);
   return ctx->menu == SURGE_MENU_REPETITION || changed == SURGE_WAVEFORM || changed == SURGE_SYNC ||
          changed == SURGE_OUTPUT || changed == SURGE_DOUBLE_PEAK || changed == SURGE_RAMP_KIND;
 }

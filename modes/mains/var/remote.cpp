@@ -1,5 +1,14 @@
-// The voltage variation test mode's remote map: the parameter and coupling codes that are its own.
+// The voltage variation test mode's remote map: every code of its parameter table binds its record; the mode has
+// no coupling codes, short words or routes of its own.
 #include "modes/mains/var/var.h"
 
-// STUB: the voltage variation remote map replaces this; until then no remote code is the mode's.
-int VarRemote(RemoteRequest*) { return 0; }
+#include "modes/common/remote.h"
+
+namespace {
+
+constexpr ModeRemoteMap VAR_REMOTE = {
+    .lookup = VarGetVariable, .firstId = VAR_TN, .words = nullptr, .wordCount = 0, .routes = nullptr, .routeCount = 0};
+
+}  // namespace
+
+int VarRemote(RemoteRequest* request) { return ModeRemoteBind(&VAR_REMOTE, request); }

@@ -18,7 +18,7 @@
 #include "panel/interface.h"
 #include "panel/menu.h"
 #include "tests/unit/core_root.h"
-#include "tests/unit/panel_screen.h"
+#include "tests/unit/modes/mode_screens.h"
 #include "texts/texts.h"
 
 namespace {
@@ -56,12 +56,8 @@ class Eft : public CoreRoot {
     ctx.menu = menu;
     GetMenuLcd(&ctx);
   }
-  std::vector<std::string> Screen() const { return PanelScreen(ctx); }
-  std::vector<std::string> Labels() const {
-    std::vector<std::string> labels;
-    for (int i = 0; i < ctx.fields.count; ++i) labels.push_back(ctx.fields.fields[i].name);
-    return labels;
-  }
+  std::vector<std::string> Screen() const { return ModeScreenDrawn(ctx); }
+  std::vector<std::string> Labels() const { return ModeFieldLabels(ctx); }
   MenuCalls saved{};
   ControllerContext ctx{};
 };
@@ -287,27 +283,10 @@ TEST_F(Eft, GoldenScreens) {
       ctx.screen.topMessage = 0;
       Show(c.menu);
       got << "menu " << c.menu << " " << c.output << " " << c.ramp << " language " << language << "\n";
-      for (const std::string& line : Screen()) got << "|" << PanelBytes(line) << "|\n";
+      ModeScreenWrite(got, ctx);
     }
   }
-  const std::string path = NEB_SOURCE_DIR "/tests/unit/modes/eft_golden.txt";
-  if (getenv("NEB_UPDATE_GOLDEN") != nullptr) { std::ofstream(path) << got.str(); }
-  std::ifstream in(path);
-  std::stringstream want;
-  want << in.rdbuf();
-  // Line 1 carries the clock of the top info: compare it up to the title's end.
-  std::istringstream a(got.str()), b(want.str());
-  std::string la, lb;
-  int n = 0;
-  while (std::getline(b, lb)) {
-    ASSERT_TRUE(std::getline(a, la)) << "line " << n;
-    ++n;
-    EXPECT_EQ(la.substr(0, 21), lb.substr(0, 21)) << "line " << n;
-    if (la.rfind("| EFT", 0) != 0 && la.rfind("| Gen.", 0) != 0) {
-      EXPECT_EQ(la, lb) << "line " << n;
-    }
-  }
-  EXPECT_GT(n, 100);
+  ModeGoldenCompare(got.str(), NEB_SOURCE_DIR "/tests/unit/modes/eft_golden.txt", {"| EFT", "| Gen."}, 100);
 }
 
 TEST_F(Eft, KeysOfEachMenu) {

@@ -28,7 +28,7 @@
 #include "sim/sim.h"
 #include "tests/unit/core_root.h"
 #include "tests/unit/execution/tag_balance.h"
-#include "tests/unit/modes/mode_screen.h"
+#include "tests/unit/modes/mode_screens.h"
 #include "texts/texts.h"
 
 namespace {
@@ -331,7 +331,7 @@ TEST_F(SurgeRun, RunningAndResultScreensGolden) {
     ASSERT_TRUE(sim.WaitFor([&] { return sim.PanelLine(3).find("Last pulse") != std::string::npos; }, 5000));
     got += "result, language " + std::to_string(language) + "\n" + shown(false);
   }
-  ModeScreenExpectGolden(got, NEB_SOURCE_DIR "/tests/unit/modes/surge_run_golden.txt", {});
+  ModeGoldenCompare(got, NEB_SOURCE_DIR "/tests/unit/modes/surge_run_golden.txt", {}, 20);
   EXPECT_EQ(sim.ViolationCount(), 0) << sim.BusLog();
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@
 #include "panel/interface.h"
 #include "panel/menu.h"
 #include "tests/unit/core_root.h"
-#include "tests/unit/modes/mode_screen.h"
+#include "tests/unit/modes/mode_screens.h"
 #include "texts/texts.h"
 
 namespace {
@@ -387,7 +388,7 @@ TEST_F(Surge, MenusShowTheirQuotedTexts) {
 
   Show(SURGE_MENU_MAIN3);
   EXPECT_STREQ(ctx.screenName, "Surge Main 3/3");
-  EXPECT_EQ(PanelScreen(ctx)[2].substr(0, 8), " TRIGGER");
+  EXPECT_EQ(ModeScreenDrawn(ctx)[2].substr(0, 8), " TRIGGER");
   EXPECT_EQ(Labels(), (std::vector<std::string>{"Trigger Mode :", "Syncro :", "Syncro Deg:"}));
 
   Show(SURGE_MENU_RAMP);
@@ -500,10 +501,12 @@ TEST_F(Surge, GoldenScreens) {
       Show(c.menu);
       got += "menu " + std::to_string(c.menu) + " " + c.waveform + " " + c.output + " " + c.ramp + " language " +
              std::to_string(language) + "\n";
-      got += ModeScreenPrinted(ctx);
+      std::ostringstream screen;
+      ModeScreenWrite(screen, ctx);
+      got += screen.str();
     }
   }
-  ModeScreenExpectGolden(got, NEB_SOURCE_DIR "/tests/unit/modes/surge_golden.txt", {"| Surge", "| Gen."});
+  ModeGoldenCompare(got, NEB_SOURCE_DIR "/tests/unit/modes/surge_golden.txt", {"| Surge", "| Gen."}, 100);
 }
 
 TEST_F(Surge, KeysOfEachMenu) {
