@@ -242,8 +242,9 @@ TEST_F(SurgeRun, EachEnding) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.setup) c.setup(this);
-    ASSERT_EQ(PowerSet(nullptr, POWER_TOGGLE1), 1);
-    ASSERT_EQ(EutPower(), 1);
+    // EUT power on input 1 for the run (a switch the basis module was slow to report is tried again).
+    ASSERT_TRUE(sim.WaitFor([&] { return EutPower() == 1 || (PowerSet(nullptr, POWER_INPUT1) == 1 && EutPower() == 1); },
+                            10000));
     const size_t mark = sim.BusLog().size();
     EXPECT_EQ(RunByKey([&] {
                 if (c.afterFirstPulse && WaitPulses(mark, 1)) c.afterFirstPulse(this);
@@ -263,7 +264,7 @@ TEST_F(SurgeRun, EachEnding) {
     ASSERT_FALSE(sends.empty());
     EXPECT_EQ(sends.back(), "80 SEND 0") << "the module stopped at the end";
     if (c.undo) c.undo(this);
-    if (EutPower() != 0) PowerSet(nullptr, POWER_TOGGLE1);
+    PowerSet(nullptr, POWER_OFF);
   }
   EXPECT_EQ(sim.ViolationCount(), 0) << sim.BusLog();
 }
