@@ -13,11 +13,20 @@ constexpr const char* QUERY_OR_NONE = "none or `?` (both answer)";
 constexpr const char* VALUE = "the value in force, as the menu shows it";
 constexpr const char* EFT_ONLY =
     "taken in the EFT/burst mode; in the other modes refused with `1` until they take remote parameters";
-constexpr const char* EFT_SURGE =
-    "taken in the EFT/burst and surge modes; in the others refused with `1` until they take remote parameters";
-constexpr const char* SURGE_ONLY =
-    "taken in the surge mode; in the others refused with `1` until they take remote parameters";
 constexpr const char* NO_TEST_MODE = "refused with `1`: no test mode takes remote parameters yet";
+constexpr const char* EFT_ESD =
+    "taken in the EFT/burst and ESD modes; in the other modes refused with `1` until they take remote parameters";
+constexpr const char* ESD_ONLY =
+    "taken in the ESD mode; in the other modes refused with `1` until they take remote parameters";
+constexpr const char* EFT_SURGE =
+    "taken in the EFT/burst and surge modes; in the other modes refused with `1` until they take remote parameters";
+constexpr const char* SURGE_ONLY =
+    "taken in the surge mode; in the other modes refused with `1` until they take remote parameters";
+constexpr const char* EFT_ESD_SURGE =
+    "taken in the EFT/burst, ESD and surge modes; in the other modes refused with `1` until they take remote "
+    "parameters";
+constexpr const char* ESD_SURGE =
+    "taken in the ESD and surge modes; in the other modes refused with `1` until they take remote parameters";
 constexpr const char* NO_RUN = "no test can run yet, so it is refused with `R` in remote mode";
 
 }  // namespace
@@ -68,16 +77,16 @@ const RemoteCommandEntry REMOTE_COMMANDS[] = {
      .answer = "the unit's full device name"},
     // test parameters
     {.mnemonic = "VNOM", .code = 0x9201, .argument = "the test level: voltage (V), or level in % in the dip modes",
-     .answer = VALUE, .today = EFT_SURGE},
+     .answer = VALUE, .today = EFT_ESD_SURGE},
     {.mnemonic = "POL", .code = 0x9202, .argument = "the polarity of the pulses", .answer = VALUE,
-     .today = EFT_SURGE},
+     .today = EFT_ESD_SURGE},
     {.mnemonic = "REP", .code = 0x9203, .argument = "the repetition time (s)", .answer = VALUE,
-     .today = EFT_SURGE},
+     .today = EFT_ESD_SURGE},
     {.mnemonic = "NBR", .code = 0x9204, .argument = "the number of pulses, or the duration of a dip or burst",
-     .answer = VALUE, .today = SURGE_ONLY},
+     .answer = VALUE, .today = ESD_SURGE},
     {.mnemonic = "TTM", .code = 0x9205, .argument = "the test time", .answer = VALUE, .today = EFT_ONLY},
     {.mnemonic = "TRIG", .code = 0x9206, .argument = "the trigger: `auto` or `man`", .answer = VALUE,
-     .today = EFT_SURGE},
+     .today = EFT_ESD_SURGE},
     {.mnemonic = "SYM", .code = 0x9207, .argument = "the synchronisation of the pulses", .answer = VALUE,
      .today = EFT_SURGE},
     {.mnemonic = "SYA", .code = 0x9209, .argument = "the synchronisation angle (degrees)", .answer = VALUE,
@@ -87,9 +96,9 @@ const RemoteCommandEntry REMOTE_COMMANDS[] = {
     {.mnemonic = "EBD", .code = 0x920B, .argument = "the burst duration, or the mains frequency", .answer = VALUE,
      .today = EFT_ONLY},
     {.mnemonic = "MD", .code = 0x920C, .argument = "the mode's own option (random spikes, discharge type, ...)",
-     .answer = VALUE, .today = EFT_ONLY},
+     .answer = VALUE, .today = EFT_ESD},
     {.mnemonic = "MO", .code = 0x920D, .argument = "the test type or module of the mode", .answer = VALUE,
-     .today = SURGE_ONLY},
+     .today = ESD_SURGE},
     {.mnemonic = "D1B", .code = 0x920E, .argument = "the begin angle of dip 1 (degrees)", .answer = VALUE,
      .today = NO_TEST_MODE},
     {.mnemonic = "D1E", .code = 0x920F, .argument = "the end angle of dip 1 (degrees)", .answer = VALUE,
@@ -111,22 +120,22 @@ const RemoteCommandEntry REMOTE_COMMANDS[] = {
     {.mnemonic = "VATI", .code = 0x9217, .argument = "the transition time back up", .answer = VALUE,
      .today = NO_TEST_MODE},
     {.mnemonic = "RAK", .code = 0x9218, .argument = "the ramp kind (`No Ramp` for none)", .answer = VALUE,
-     .today = EFT_SURGE},
+     .today = EFT_ESD_SURGE},
     {.mnemonic = "RATM", .code = 0x9219, .argument = "the ramp time (s)", .answer = VALUE, .today = EFT_ONLY},
     {.mnemonic = "RACA", .code = 0x921A, .argument = "the pulses or dips per ramp step", .answer = VALUE,
-     .today = SURGE_ONLY},
+     .today = ESD_SURGE},
     {.mnemonic = "SPB", .code = 0x921B, .argument = "the spikes per burst", .answer = VALUE,
      .today = EFT_ONLY},
     {.mnemonic = "RAST", .code = 0x921C, .argument = "the ramp start of the ramp kind chosen with `RAK`",
-     .answer = VALUE, .today = EFT_SURGE},
+     .answer = VALUE, .today = EFT_ESD_SURGE},
     {.mnemonic = "RAVS", .code = 0x921C}, {.mnemonic = "RAFS", .code = 0x921C}, {.mnemonic = "RASS", .code = 0x921C},
     {.mnemonic = "RADS", .code = 0x921C},
     {.mnemonic = "RASP", .code = 0x921D, .argument = "the ramp stop of the ramp kind chosen with `RAK`",
-     .answer = VALUE, .today = EFT_SURGE},
+     .answer = VALUE, .today = EFT_ESD_SURGE},
     {.mnemonic = "RAVD", .code = 0x921D}, {.mnemonic = "RAFD", .code = 0x921D}, {.mnemonic = "RASD", .code = 0x921D},
     {.mnemonic = "RADD", .code = 0x921D},
     {.mnemonic = "RASE", .code = 0x921E, .argument = "the ramp step of the ramp kind chosen with `RAK`",
-     .answer = VALUE, .today = SURGE_ONLY},
+     .answer = VALUE, .today = ESD_SURGE},
     {.mnemonic = "D2S", .code = 0x921F, .argument = "a second dip in the same period: `on` or `off`",
      .answer = VALUE, .today = NO_TEST_MODE},
     {.mnemonic = "MO2", .code = 0x9220, .argument = "the mains test's form: `Short` or `Continuous`",
@@ -319,8 +328,8 @@ const RemoteCommandEntry REMOTE_COMMANDS[] = {
      .today = NO_RUN},
     {.mnemonic = "STRT", .code = 0x9602, .argument = "none; starts a test of the current test mode",
      .answer = NONE,
-     .today = "starts a run of the current test mode (EFT/burst runs whole; the other modes' runs end at once "
-              "until they are built); result `0`, also when the start is refused (the error log says why)"},
+     .today = "starts a run of the current test mode (EFT/burst and ESD run whole; the other modes' runs end at "
+              "once until they are built); result `0`, also when the start is refused (the error log says why)"},
     {.mnemonic = "IT", .code = 0x5604, .argument = "none; a trigger during the running test", .answer = NONE,
      .today = NO_RUN},
     {.mnemonic = "REN", .code = 0xA605, .argument = "none; enters remote mode (the panel shows the remote menu)",

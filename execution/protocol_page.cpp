@@ -269,10 +269,7 @@ int RunLogHead(ControllerContext* ctx) {
   Line('B', date);
   HtmlTabEndColumn();
   Column(50);
-  char logo[128];
-  if (ToolsGetPath("ext/www/logos/companylogo.bmp", PATH_RELATIVE, logo, sizeof logo, "ext/www/protocols/") == nullptr)
-    CopyText(logo, "../logos/companylogo.bmp");
-  HtmlImg(0, 60, logo, "right", 0);
+  RunLogPicture("companylogo.bmp");
   HtmlTabEndColumn();
   HtmlTabEndLine();
   HtmlTabEnd();
@@ -468,6 +465,14 @@ int RunLogPathHeading(const char* text) {
   return RunLogFlush();
 }
 
+void RunLogPicture(const char* logo) {
+  char from[96], source[128];
+  Format(from, sizeof from, "ext/www/logos/%s", logo);
+  if (ToolsGetPath(from, PATH_RELATIVE, source, sizeof source, "ext/www/protocols/") == nullptr)
+    Format(source, sizeof source, "../logos/%s", logo);
+  HtmlImg(0, 60, source, "right", 0);
+}
+
 int RunLogRowsBegin() {
   if (!RunLogIsOn()) return 0;
   if (PATH_TABLE_OPEN) HtmlTabEnd();
@@ -497,11 +502,7 @@ int RunLogSetup(const RunLogSetupText& t) {
   }
   HtmlTabEndColumn();
   Column(20);
-  char file[64], picture[128];
-  Format(file, sizeof file, "ext/www/logos/%s", t.picture != nullptr ? t.picture : "");
-  if (ToolsGetPath(file, PATH_RELATIVE, picture, sizeof picture, "ext/www/protocols/") == nullptr)
-    Format(picture, sizeof picture, "../logos/%s", t.picture != nullptr ? t.picture : "");
-  HtmlImg(0, 60, picture, "right", 0);
+  RunLogPicture(t.picture != nullptr ? t.picture : "");
   HtmlTabEndColumn();
   HtmlTabEndLine();
   HtmlTabEnd();

@@ -76,6 +76,9 @@ void RunLogRow(const RunLogCell (&cells)[N]) {
 int RunLogResultHeading(const char* testTime, const RunLogCell* titles, int count);
 // The heading of the current coupling path in blue, after a line break; opens the table of its rows.
 int RunLogPathHeading(const char* text);
+// A picture of ext/www/logos/ (the company logo, a mode's picture), 60 pixels high on the right, addressed
+// from the protocol folder.
+void RunLogPicture(const char* logo);
 // Opens the table of the rows of a mode without coupling paths.
 int RunLogRowsBegin();
 // The test set-up section of a mode: one row of three cells: "Test setup :" and the mode's setting lines

@@ -125,7 +125,9 @@ void Key(ControllerContext* ctx, const RunMode* mode, RunRecord* run, int key) {
       break;
     case KEY_PWR1:
     case KEY_PWR2:
-      if (mode->powerKeysAbort) {
+      if (mode->powerKeysRefused) {
+        ctx->screen.topMessage = TOP_NOT_IN_MODE;
+      } else if (mode->powerKeysAbort) {
         EndRun(run, RUN_END_ABORTED);
         WriteResultOnce(mode, run);
       } else if (PowerSet(nullptr, key == KEY_PWR1 ? POWER_TOGGLE1 : POWER_TOGGLE2) != 1)
@@ -326,11 +328,15 @@ int RunLoop(ControllerContext* ctx, const RunMode* mode, RunRecord* run) {
   }
   RunLogHead(ctx);
   Call(mode->logParameters, ctx, run);
-  PlatformSleepMs(100);
-  Call(mode->moduleStop, run);
-  PlatformSleepMs(200);
-  if (mode->moduleStatus) mode->moduleStatus(run);
-  PlatformSleepMs(100);
+  if (mode->start) {
+    mode->start(run);
+  } else {
+    PlatformSleepMs(100);
+    Call(mode->moduleStop, run);
+    PlatformSleepMs(200);
+    if (mode->moduleStatus) mode->moduleStatus(run);
+    PlatformSleepMs(100);
+  }
 
   bool first = true;
   while (run->running) {

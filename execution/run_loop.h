@@ -86,6 +86,11 @@ struct RunMode {
   // The mode reads the dip module's status itself (moduleStatus), every status character its own way:
   // the loop's temperature check of the dip module is left out.
   int ownDipStatus = 0;
+  // What the run does with its generator before the loop, in place of the stop and the status question
+  // (a generator that takes no stop before its parameters); null: moduleStop, then moduleStatus.
+  int (*start)(RunRecord* run) = nullptr;
+  // The power keys switch no EUT power during the run: they show "Not in this mode".
+  int powerKeysRefused = 0;
 };
 
 // Runs one test through the loop; run is the mode's record (zeroed here). The result is the run

@@ -283,6 +283,8 @@ int EsdModuleP3Receive(EsdPulseList* list) {
     Log("Reception Fault in number of pulses (EsdModuleP3Receive)", 2);
     return 0;
   }
+  // The list keeps 20 pulses; the ones beyond are not silently lost from the protocol's view.
+  if (n > ESD_PULSES_MAX) LogF(2, "ESD pulse list of %d pulses cut to %d (EsdModuleP3Receive)", n, ESD_PULSES_MAX);
   if (list) {
     list->count = n < ESD_PULSES_MAX ? n : ESD_PULSES_MAX;
     for (int i = 0; i < list->count; ++i) {

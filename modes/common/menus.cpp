@@ -64,10 +64,11 @@ void ModeScreenLine(ControllerContext* ctx, int line, const char* text) {
   Format(ctx->screen.lines[line - 1], sizeof ctx->screen.lines[0], "%-40.40s", text != nullptr ? text : "");
 }
 
-void ModeScreenResultRule(ControllerContext* ctx, int line) {
+void ModeScreenRule(ControllerContext* ctx, int line, int first, int last) {
   char rule[LCD_COLUMNS + 1];
   Format(rule, sizeof rule, "%40s", "");
-  for (int column = 11; column <= 33; ++column) rule[column - 1] = static_cast<char>(0xEA);
+  for (int column = first; column <= last && column <= LCD_COLUMNS; ++column)
+    if (column >= 1) rule[column - 1] = static_cast<char>(0xEA);
   ModeScreenLine(ctx, line, rule);
 }
 
@@ -89,7 +90,9 @@ int ModeScreen(ControllerContext* ctx, const ModeMenus* menus) {
   const int part = ctx->screen.part;
   if (part & SCREEN_KEYS) {
     const int page = ctx->screen.page >= 1 && ctx->screen.page <= 5 ? ctx->screen.page : 5;
-    DrawKeys(ctx, (menus->pages != nullptr ? *menus->pages : MODE_SOFT_KEY_PAGES)[page - 1]);
+    std::array<int, 6> keys = (menus->pages != nullptr ? *menus->pages : MODE_SOFT_KEY_PAGES)[page - 1];
+    if (menus->pageKeys != nullptr) menus->pageKeys(page, &keys);
+    DrawKeys(ctx, keys);
   }
   const ModeMenu* m = ModeMenuOf(menus, ctx->menu);
   if (m == nullptr) return 2;

@@ -48,6 +48,8 @@ struct ModeMenus {
   void (*body)(ControllerContext* ctx);    // draws the menu's own body lines; may be null
   // The mode's own soft-key pages (label ids for F1 to F6 on pages 1 to 5); null: MODE_SOFT_KEY_PAGES.
   const std::array<std::array<int, 6>, 5>* pages = nullptr;
+  // Takes away the shared page keys (label ids) that lead nowhere in the mode's present settings; may be null.
+  void (*pageKeys)(int page, std::array<int, 6>* keys) = nullptr;
 };
 
 // The shared soft-key pages of the test menus: label ids for F1 to F6 on pages 1 to 5.
@@ -76,5 +78,5 @@ int ModeMenuKey(ControllerContext* ctx, const ModeMenus* menus, int key);
 int ModeEditRules(ControllerContext* ctx, int (*testVariable)(int id));
 // Writes text into a body line (1 to 8), cut to the line.
 void ModeScreenLine(ControllerContext* ctx, int line, const char* text);
-// The rule under the title of a result screen: columns 11 to 33 of the line in the rule character.
-void ModeScreenResultRule(ControllerContext* ctx, int line);
+// A blank body line with the panel's rule character in columns first to last (a result screen's rule).
+void ModeScreenRule(ControllerContext* ctx, int line, int first, int last);

@@ -17,6 +17,7 @@ namespace {
 int PositionOf(const ModeTable* table, int32_t id, int variant) {
   if (id < table->firstId || id >= table->firstId + table->ids) return -1;
   int position = id - table->firstId;
+  if (table->positionOfId != nullptr) position = table->positionOfId[position];
   if (const ModeVariants* v = table->variants) {
     const int32_t variantEnd = v->variantFirstId + v->variantIds;
     if (id >= v->variantFirstId && id < variantEnd) {

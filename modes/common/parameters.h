@@ -42,6 +42,9 @@ struct ModeTable {
   int32_t firstId; // the mode's first id: mode x 100 + 1
   int ids;         // ids firstId to firstId + ids - 1
   const ModeVariants* variants;  // null: one record per id
+  // A table stored in an order of its own (without variants): the table position of each id, indexed by
+  // id - firstId; null: ids in table order.
+  const int8_t* positionOfId = nullptr;
 };
 
 // Builds every record from its default; 1.

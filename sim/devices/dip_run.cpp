@@ -26,8 +26,7 @@ int AcDipValuesFit(const std::vector<long>& v, std::string& why) {
     return why = "dip \"V\" of \"Option 3.2\" not at level 0 for 3100 ms without angles and ramp", 0;
   if (!option && v[6] != 1) return why = "dip \"V\" value 7 not 1 outside \"Option 3.2\"", 0;
   // A second dip exists only inside one period.
-  if (v[0] != 1 && (v[9] != 2 || v[10] != 0 || v[11] != 0))
-    return why = "dip \"V\" with a second dip outside \"< 1 Period\"", 0;
+  if (v[0] != 1 && v[9] != 2) return why = "dip \"V\" with a second dip outside \"< 1 Period\"", 0;
   return InRange(v, 1, 0, 110, "level", why) && InRange(v, 2, 1, 2, "output", why) &&
          InRange(v, 3, 1, 29999, "test time", why) && InRange(v, 4, 1, 29999, "duration", why) &&
          InRange(v, 5, 1, 9999, "repetition", why) && InRange(v, 7, 0, 360, "begin", why) &&

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -479,6 +480,38 @@ std::string PanelEscaped(const std::string& line) {
     }
   }
   return out;
+}
+
+std::map<std::string, std::vector<std::string>> ReadGoldenScreens(const std::string& path) {
+  std::map<std::string, std::vector<std::string>> golden;
+  std::string name;
+  for (const std::string& l : ReadLines(path)) {
+    if (l.rfind("screen ", 0) == 0) name = l.substr(7);
+    else if (l.size() >= 2 && l.front() == '|' && l.back() == '|') golden[name].push_back(l.substr(1, l.size() - 2));
+  }
+  return golden;
+}
+
+bool MatchesGoldenScreen(const std::string& path, const std::string& head, const std::string& name,
+                         const std::vector<std::string>& screen, std::string* why) {
+  if (getenv("NEB_UPDATE_GOLDEN") != nullptr) {
+    std::map<std::string, std::vector<std::string>> all = ReadGoldenScreens(path);
+    all[name] = screen;
+    std::string text = head;
+    for (const auto& [n, lines] : all) {
+      text += "screen " + n + "\n";
+      for (const auto& l : lines) text += "|" + l + "|\n";
+    }
+    if (!WriteFile(path, text)) return *why = "cannot write " + path, false;
+  }
+  const auto golden = ReadGoldenScreens(path);
+  const auto it = golden.find(name);
+  if (it == golden.end()) return *why = "no golden screen " + name, false;
+  if (it->second == screen) return true;
+  *why = name + ":\n";
+  for (size_t i = 0; i < std::max(screen.size(), it->second.size()); ++i)
+    *why += "got  |" + (i < screen.size() ? screen[i] : "") + "|\nwant |" + (i < it->second.size() ? it->second[i] : "") + "|\n";
+  return false;
 }
 
 bool SaveGermanAsLanguage(const UnitRoot& unit) {

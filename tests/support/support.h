@@ -23,6 +23,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,13 @@ class UnitRoot;
 bool SaveGermanAsLanguage(const UnitRoot& unit);
 // A display line for golden files: bytes outside 0x20 to 0x7E (and '{') as {XX}.
 std::string PanelEscaped(const std::string& line);
+// A golden file of named panel screens: "screen NAME" lines, each followed by the screen's lines between bars.
+std::map<std::string, std::vector<std::string>> ReadGoldenScreens(const std::string& path);
+// The screen against its entry in the golden file; with NEB_UPDATE_GOLDEN set, the entry is written first
+// (the file rewritten under its head, a text of "# " lines). False, with why, when they differ or the entry
+// is missing.
+bool MatchesGoldenScreen(const std::string& path, const std::string& head, const std::string& name,
+                         const std::vector<std::string>& screen, std::string* why);
 
 // Menu 1, the main menu, is shown when line 1 of the display is its title: the unit's name, the package
 // version and "  S/N:" with the serial number at column 30 (the same in every language).

@@ -137,6 +137,10 @@ TEST_F(EftRun, EachEndingFromTheModuleTheBasisAndTheEut) {
 }
 
 const std::string GOLDEN = NEB_SOURCE_DIR "/tests/system/eft_run_golden.txt";
+const std::string GOLDEN_HEAD =
+    "# Golden running and result screens of an EFT run on the simulated panel (eft_run_test.cpp): the\n"
+    "# eight lines between bars, bytes outside 0x20 to 0x7E (and '{') as {XX}, the top text and the\n"
+    "# running time masked with '~'.\n";
 
 // The panel's eight lines as the golden file keeps them: line 1 after the title (the rotating top text), the
 // running screen's time line and the result screen's seconds masked with '~'.
@@ -151,33 +155,9 @@ std::vector<std::string> Screen(const UnitRoot& unit, bool running) {
   return lines;
 }
 
-std::map<std::string, std::vector<std::string>> ReadGolden() {
-  std::map<std::string, std::vector<std::string>> golden;
-  std::string name;
-  for (const std::string& l : ReadLines(GOLDEN)) {
-    if (l.rfind("screen ", 0) == 0) name = l.substr(7);
-    else if (l.size() >= 2 && l.front() == '|' && l.back() == '|') golden[name].push_back(l.substr(1, l.size() - 2));
-  }
-  return golden;
-}
-
 void CompareWithGolden(const std::string& name, const std::vector<std::string>& screen) {
-  if (getenv("NEB_UPDATE_GOLDEN") != nullptr) {
-    std::map<std::string, std::vector<std::string>> all = ReadGolden();
-    all[name] = screen;
-    std::string text =
-        "# Golden running and result screens of an EFT run on the simulated panel (eft_run_test.cpp): the\n"
-        "# eight lines between bars, bytes outside 0x20 to 0x7E (and '{') as {XX}, the top text and the\n"
-        "# running time masked with '~'.\n";
-    for (const auto& [n, lines] : all) {
-      text += "screen " + n + "\n";
-      for (const auto& l : lines) text += "|" + l + "|\n";
-    }
-    ASSERT_TRUE(WriteFile(GOLDEN, text));
-  }
-  const auto golden = ReadGolden();
-  ASSERT_EQ(golden.count(name), 1u) << "no golden screen " << name;
-  EXPECT_EQ(screen, golden.at(name)) << name;
+  std::string why;
+  EXPECT_TRUE(MatchesGoldenScreen(GOLDEN, GOLDEN_HEAD, name, screen, &why)) << why;
 }
 
 // A run from the panel: set up from the PC, then in local mode the EFT mode chosen in the main menu and

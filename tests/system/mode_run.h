@@ -45,6 +45,19 @@ inline void ExpectInOrder(const std::string& page, const std::vector<std::string
   }
 }
 
+// The payloads of the SEND messages to a bus address that start with a letter, as the simulator's bus log
+// writes them (line feeds as [0A]).
+inline std::vector<std::string> SentMessages(const std::string& busLog, const std::string& address, char letter) {
+  std::vector<std::string> out;
+  const std::string mark = " > " + address + " SEND " + letter;
+  for (size_t at = busLog.find(mark); at != std::string::npos; at = busLog.find(mark, at + 1)) {
+    const size_t begin = at + mark.size() - 1;
+    const size_t end = busLog.find_first_of(" \n", begin);
+    out.push_back(busLog.substr(begin, end - begin));
+  }
+  return out;
+}
+
 class ModeRunTest : public ::testing::Test {
  public:
   explicit ModeRunTest(const char* word) : word_(word) {}

@@ -269,7 +269,7 @@ void EftBody(ControllerContext* ctx) {
     case EFT_MENU_RAMP:
       if (RampKind() != EFT_RAMP_NONE) ModeScreenLine(ctx, 5, EftStringGetML5(2));
       break;
-    case EFT_MENU_RESULT: ModeScreenResultRule(ctx, 4); break;
+    case EFT_MENU_RESULT: ModeScreenRule(ctx, 4, 11, 33); break;
     default: break;
   }
 }

@@ -187,7 +187,7 @@ void SurgeBody(ControllerContext* ctx) {
       ModeScreenLine(ctx, 6, SurgeStringGetML6(line));
       break;
     }
-    case SURGE_MENU_RESULT: ModeScreenResultRule(ctx, 4); break;
+    case SURGE_MENU_RESULT: ModeScreenRule(ctx, 4, 11, 33); break;
     default: break;
   }
 }

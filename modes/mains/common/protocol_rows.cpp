@@ -1,4 +1,4 @@
-// The protocol rows of the mains test runs: the shared pattern of their tables, cells and end rows.
+// The protocol pieces of the mains test runs beyond the shared row pattern: the picture and the heading.
 #include "modes/mains/common/protocol_rows.h"
 
 #include "core/format.h"
@@ -6,27 +6,6 @@
 #include "core/tools.h"
 #include "execution/html.h"
 #include "execution/protocol_page.h"
-#include "execution/run.h"
-
-int MainsLogTable() { return HtmlTabBegin(100, "center", "top", 1, 1); }
-
-int MainsLogText(char style, const char* colour, const char* text) {
-  return HtmlTxt(style, 2, colour != nullptr ? colour : "black", "left", "arial", text != nullptr ? text : "");
-}
-
-int MainsLogCellBegin(int width) { return HtmlTabBeginColumn(width, "top"); }
-
-int MainsLogCellEnd() { return HtmlTabEndColumn(); }
-
-int MainsLogRow(const MainsLogCell* cells, int count) {
-  HtmlTabBeginLine();
-  for (int i = 0; i < count; ++i) {
-    MainsLogCellBegin(cells[i].width);
-    MainsLogText(0, cells[i].colour, cells[i].text);
-    MainsLogCellEnd();
-  }
-  return HtmlTabEndLine();
-}
 
 int MainsLogPicture(const char* picture) {
   char path[128];
@@ -38,17 +17,8 @@ int MainsLogPicture(const char* picture) {
 }
 
 int MainsLogResultHeading() {
-  MainsLogText('U', nullptr, "Test Results :");
+  RunLogLine('U', "Test Results :");
   // The result table goes in place of this heading line (it brings its own heading).
   HTML_RESULT_LINE = HTML_LINE_NB;
-  return 1;
-}
-
-void MainsLogEndResult(int32_t endCode, const char** text, const char** colour) {
-  *text = RunLogEndWord(endCode, colour);
-}
-
-int MainsLogFlush() {
-  HtmlActualize(PROTOCOL_PAGE);
   return 1;
 }

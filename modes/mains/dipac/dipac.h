@@ -133,7 +133,6 @@ struct DipRunRecord {
   int32_t looping;        // the loop's first refresh has been done
   int32_t failInput;      // the basis module's EUT-fail input at the last status
   int32_t ending;         // the end's refresh: the test time in place of the ticks
-  char statusWord[12];    // last status word sent
 };
 
 int DipRun(ControllerContext* ctx);
@@ -151,7 +150,7 @@ int32_t DipRunDipTicks(const DipRunRecord* record);
 int DipRunRampIncrement(DipRunRecord* record, int32_t seconds);
 // The running menu's fields for ticks of the path, an end code and a state (the record's when the state is 0).
 int DipRunSendInterface(ControllerContext* ctx, DipRunRecord* record, int32_t ticks, int32_t endCode, int32_t state);
-// The fields of the results menu 407 from the last run's result block.
+// The fields of the results menu 407 (as built) from the last run's result block.
 int DipRunResultFields(ControllerContext* ctx);
 
 // protocol.cpp

@@ -50,6 +50,7 @@ constexpr ModeMenus DIP_MENUS = {
     .getVariable = DipGetVariable,
     .help = DipStringGetHL,
     .body = DipBody,
+    .pages = nullptr,
 };
 
 int Position(int id) { return VariableGetPositionInList(DipGetVariable(id), nullptr); }
@@ -208,7 +209,7 @@ void DipBody(ControllerContext* ctx) {
         ModeScreenLine(ctx, 6, DipStringGetML6(3));
       }
       break;
-    case DIP_MENU_RESULT: ModeScreenResultRule(ctx, 4); break;
+    case DIP_MENU_RESULT: ModeScreenRule(ctx, 4, 11, 33); break;
     default: break;
   }
 }
@@ -227,7 +228,6 @@ int DipGetLcdvars(ControllerContext* ctx) {
       return 1;
     case DIP_MENU_RESULT:
       for (const ModeField& f : RESULT) ModeFieldAddText(ctx, f, "");
-      DipRunResultFields(ctx);
       return 1;
     case DIP_MENU_NO_PATH: AddNoPath(ctx); return 1;
     case DIP_MENU_SHORT_DURATION: AddShortDuration(ctx); return 1;

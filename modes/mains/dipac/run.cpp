@@ -17,6 +17,7 @@
 #include "core/general.h"
 #include "core/log.h"
 #include "execution/run.h"
+#include "modes/common/run.h"
 #include "modes/mains/common/dip_module.h"
 #include "modes/mains/common/supply.h"
 #include "panel/interface.h"
@@ -36,13 +37,13 @@ constexpr int FAIL_ACTION_NEXT_SETUP = 2;
 constexpr int FAIL_ACTION_STOP_RUN = 3;
 constexpr char LED_ONE_PULSE = '4';
 
-// Fields of the running menu 406, in the order menus.cpp builds them.
+// Fields of the running menu 406, counted from 1 in the order menus.cpp builds them.
 enum RunningField {
-  F_STATUS, F_LEVEL, F_CURRENT, F_OPTION, F_PWR1, F_PWR2, F_BAR, F_STATE, F_BEGIN1, F_END1, F_BEGIN2, F_END2,
+  F_STATUS = 1, F_LEVEL, F_CURRENT, F_OPTION, F_PWR1, F_PWR2, F_BAR, F_STATE, F_BEGIN1, F_END1, F_BEGIN2, F_END2,
   F_DURATION, F_TIME, F_REPETITION,
 };
-constexpr int VALUES_ONLY[] = {F_STATUS, F_LEVEL, F_CURRENT, F_PWR1, F_PWR2, F_BAR, F_STATE, F_BEGIN1, F_END1,
-                               F_DURATION, F_TIME, F_REPETITION};
+// The fields that keep their labels after the first send (the others then carry values only).
+constexpr int KEEP_LABELS[] = {F_OPTION, F_BEGIN2, F_END2};
 
 DipRunRecord RECORD;
 const DipRunRecord* IN_PROGRESS = nullptr;
@@ -360,6 +361,8 @@ int End(RunRecord* run) {
   return 1;
 }
 
+int Results(ControllerContext* ctx, RunRecord*) { return DipRunResultFields(ctx); }
+
 constexpr RunMode DIP_RUN_MODE = {
     .name = RUN_NAME,
     .runningMenu = DIP_MENU_RUNNING,
@@ -381,6 +384,10 @@ constexpr RunMode DIP_RUN_MODE = {
     .logMark = nullptr,
     .logEnd = LogEnd,
     .end = End,
+    .selfTestStep = nullptr,
+    .results = Results,
+    .ignoredKeys = 0,
+    .popupWithoutWait = 0,
     .powerKeysAbort = 1,
     .ownDipStatus = 1,
 };
@@ -543,69 +550,65 @@ int DipRunSendInterface(ControllerContext* ctx, DipRunRecord* r, int32_t ticks, 
   if (first) {
     ctx->menu = DIP_MENU_RUNNING;
     GetMenuLcd(ctx);
-    r->statusWord[0] = '\0';
     const bool option = r->mode == DIP_MODE_OPTION;
-    if (option) MainsFieldText(ctx, F_OPTION, "OPTION 3.2");
-    MainsFieldShow(ctx, F_OPTION, option);
-    MainsFieldShow(ctx, F_BEGIN1, !option);
-    MainsFieldShow(ctx, F_END1, !option);
-    if (r->second == DIP_ON) {
+    if (option) RunFieldText(ctx, F_OPTION, "OPTION 3.2");
+    RunFieldShow(ctx, F_OPTION, option);
+    RunFieldShow(ctx, F_BEGIN1, !option);
+    RunFieldShow(ctx, F_END1, !option);
+    const bool second = r->second == DIP_ON;
+    RunFieldShow(ctx, F_BEGIN2, second);
+    RunFieldShow(ctx, F_END2, second);
+    if (second) {
       Format(text, sizeof text, "%3d\xA5", r->begin2);
-      MainsFieldText(ctx, F_BEGIN2, text);
+      RunFieldText(ctx, F_BEGIN2, text);
       Format(text, sizeof text, "%3d\xA5", r->end2);
-      MainsFieldText(ctx, F_END2, text);
-    } else {
-      MainsFieldShow(ctx, F_BEGIN2, 0);
-      MainsFieldShow(ctx, F_END2, 0);
+      RunFieldText(ctx, F_END2, text);
     }
     if (!eutPower) {
-      MainsFieldText(ctx, F_CURRENT, "----A");
-      MainsFieldText(ctx, F_PWR1, "No Measures.");
-      MainsFieldText(ctx, F_PWR2, "No Measures.");
-      for (int f : {F_CURRENT, F_PWR1, F_PWR2}) MainsFieldShow(ctx, f, 0);
+      RunFieldText(ctx, F_CURRENT, "----A");
+      RunFieldText(ctx, F_PWR1, "No Measures.");
+      RunFieldText(ctx, F_PWR2, "No Measures.");
+      for (int f : {F_CURRENT, F_PWR1, F_PWR2}) RunFieldShow(ctx, f, 0);
     }
   }
-  const char* word = MainsStatusWord(endCode, state == DIP_STATE_TRIG);
-  const bool wordChanged = strcmp(word, r->statusWord) != 0;
-  CopyText(r->statusWord, word);
-  MainsFieldText(ctx, F_STATUS, word);
-  MainsFieldShow(ctx, F_STATUS, !(ctx->flags & FLAG_REMOTE));
+  const bool wordChanged = RunFieldText(ctx, F_STATUS, MainsStatusWord(endCode, state == DIP_STATE_TRIG));
+  RunFieldShow(ctx, F_STATUS, !(ctx->flags & FLAG_REMOTE));
   static constexpr std::array<const char*, 8> STATE_TEXTS = {
       "", "Wait coupling", "...Wait HV...", "", "->press TRIG ", "", "-End Process-", "DIP OPT3.2..."};
   const bool stateText = state == DIP_STATE_PATH_START || state == DIP_STATE_VARIAC || state == DIP_STATE_TRIG ||
                          state == DIP_STATE_PATH_END || state == DIP_STATE_OPTION;
-  if (stateText) MainsFieldText(ctx, F_STATE, STATE_TEXTS[static_cast<size_t>(state)]);
-  MainsFieldShow(ctx, F_STATE, stateText);
-  MainsFieldShow(ctx, F_BAR, !stateText);
+  if (stateText) RunFieldText(ctx, F_STATE, STATE_TEXTS[static_cast<size_t>(state)]);
+  RunFieldShow(ctx, F_STATE, stateText);
+  RunFieldShow(ctx, F_BAR, !stateText);
   MainsFieldBar(ctx, F_BAR, ticks, static_cast<int64_t>(r->testTime) * 100);
   Format(text, sizeof text, "%3d%%%c", r->level, r->markers[DIP_MARK_LEVEL]);
-  MainsFieldText(ctx, F_LEVEL, text);
+  RunFieldText(ctx, F_LEVEL, text);
   if (eutPower) {
     Format(text, sizeof text, "%2d.%1dA", POWER.eutCurrent / 10, POWER.eutCurrent % 10);
-    MainsFieldText(ctx, F_CURRENT, text);
+    RunFieldText(ctx, F_CURRENT, text);
     MainsVoltageText(text, sizeof text, POWER.input1Voltage, POWER.input1Frequency);
-    MainsFieldText(ctx, F_PWR1, text);
+    RunFieldText(ctx, F_PWR1, text);
     if (r->level == 0 && r->highZ == DIP_ON)
       CopyText(text, "High-Z      ");
     else
       MainsVoltageText(text, sizeof text, POWER.input2Voltage, POWER.input2Frequency);
-    MainsFieldText(ctx, F_PWR2, text);
+    RunFieldText(ctx, F_PWR2, text);
   }
   if (r->mode != DIP_MODE_OPTION) {
     Format(text, sizeof text, "%3d\xA5%c", r->begin1, r->markers[DIP_MARK_BEGIN]);
-    MainsFieldText(ctx, F_BEGIN1, text);
+    RunFieldText(ctx, F_BEGIN1, text);
     Format(text, sizeof text, "%3d\xA5%c", r->end1, r->markers[DIP_MARK_END]);
-    MainsFieldText(ctx, F_END1, text);
+    RunFieldText(ctx, F_END1, text);
   }
   Format(text, sizeof text, "%5d%s%c", r->duration, r->unit, r->markers[DIP_MARK_DURATION]);
-  MainsFieldText(ctx, F_DURATION, text);
+  RunFieldText(ctx, F_DURATION, text);
   Format(text, sizeof text, r->trigger == DIP_TRIGGER_AUTO ? "%5ds" : "%5d", ticks / 100);
-  MainsFieldText(ctx, F_TIME, text);
+  RunFieldText(ctx, F_TIME, text);
   Format(text, sizeof text, "%5ds", r->repetition);
-  MainsFieldText(ctx, F_REPETITION, text);
+  RunFieldText(ctx, F_REPETITION, text);
 
   if (first) {
-    MainsRunScreenFirst(ctx, VALUES_ONLY, static_cast<int>(std::size(VALUES_ONLY)));
+    RunScreenFirstSend(ctx, KEEP_LABELS, static_cast<int>(std::size(KEEP_LABELS)));
     r->run.screenSent = 1;
     return 1;
   }
@@ -617,7 +620,7 @@ int DipRunSendInterface(ControllerContext* ctx, DipRunRecord* r, int32_t ticks, 
   if (wordChanged) fields[count++] = F_STATUS;
   for (int f : LATER)
     if (eutPower || (f != F_CURRENT && f != F_PWR1 && f != F_PWR2)) fields[count++] = f;
-  MainsRunScreenUpdate(ctx, fields, count);
+  RunScreenRefresh(ctx, fields, count);
   return 1;
 }
 
@@ -625,19 +628,19 @@ int DipRunResultFields(ControllerContext* ctx) {
   const DipRunRecord* r = IN_PROGRESS;
   if (r == nullptr) return 1;
   const MainsResult& b = r->result;
-  if (const char* title = MainsResultTitle(b.endCode)) MainsFieldText(ctx, 0, title);
+  if (const char* title = RunResultHeading(b.endCode)) RunFieldText(ctx, 1, title);
   char text[44];
   Format(text, sizeof text, "%3d%%", b.level);
-  MainsFieldText(ctx, 1, text);
+  RunFieldText(ctx, 2, text);
   Format(text, sizeof text, "%5ds", b.seconds);
-  MainsFieldText(ctx, 2, text);
+  RunFieldText(ctx, 3, text);
   Format(text, sizeof text, "%5d%s", b.duration, r->unit);
-  MainsFieldText(ctx, 3, text);
+  RunFieldText(ctx, 4, text);
   const bool option = r->mode == DIP_MODE_OPTION;
   Format(text, sizeof text, "%3d\xA5", b.begin);
-  MainsFieldText(ctx, 4, option ? "-no-" : text);
+  RunFieldText(ctx, 5, option ? "-no-" : text);
   Format(text, sizeof text, "%3d\xA5", b.end);
-  MainsFieldText(ctx, 5, option ? "-no-" : text);
+  RunFieldText(ctx, 6, option ? "-no-" : text);
   return 1;
 }
 

@@ -336,7 +336,8 @@ TEST_F(ModulesTest, EsdPulseListIsReadByItsLength) {
     EXPECT_EQ(list.second[i], 0xFF - i) << i;
     EXPECT_EQ(list.byte[i], i % 2 ? 0x80 : 0) << i;
   }
-  EXPECT_TRUE(DriverLogs().empty());
+  EXPECT_EQ(DriverLogs(), Lines{"2|ESD pulse list of 25 pulses cut to 20 (EsdModuleP3Receive)"});
+  ClearLog();
 
   Answer(ESD, Pulses(3, 2) + "abcd");  // 15 bytes, 16 needed
   EXPECT_EQ(EsdModuleP3Receive(&list), 0);

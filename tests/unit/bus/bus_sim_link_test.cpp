@@ -128,15 +128,14 @@ TEST_F(LinkAgainstSim, TheGeneratorDriversMessagesFitTheModules) {
   EXPECT_EQ(DipModuleP3Send(&dip), 1);
   EXPECT_EQ(DipModuleSendStart(50), 1);
   EXPECT_EQ(DipModuleSetPFSState(2), 1);
-  CmSendRecord cm{};
-  cm.command = 'V';
-  cm.a[3] = -70000;
+  // The common-mode generators check their parameters too: a fixed 150 kHz, and mains short bursts.
+  CmSendRecord cm{'V', 0, {2, 1, 1000, 150000, 60, 1, 1, 10}, {}, {}};
+  cm.b[0] = cm.b[1] = cm.b[28] = 1;
   EXPECT_EQ(CmModuleP3Send(&cm), 1);
-  CShortSendRecord cshort{};
-  cshort.command = 'V';
+  CShortSendRecord cshort{'V', 0, {1, 230, 500, 60, 20, 100, 0, 0, 1, 1}, {}};
   EXPECT_EQ(CShortModuleP3Send(&cshort), 1);
   EXPECT_EQ(CShortModuleSendVS7Output(1, 2), 1);
-  EXPECT_EQ(EsdModuleP3Send('V', 2, "1 2 3 4 5 6 7 8 9 10 11 12 13 14"), 1);
+  EXPECT_EQ(EsdModuleP3Send('V', 2, "0\n0\n0\n0\n0\n4000\n1\n100\n1\n1\n1\n1000\n1\n1\n"), 1);
 
   int32_t values[6] = {};
   EXPECT_EQ(EftModuleAskStatus(values), 1);
@@ -153,10 +152,10 @@ TEST_F(LinkAgainstSim, TheGeneratorDriversMessagesFitTheModules) {
   EXPECT_EQ(list.second[0], 4000);
   EXPECT_EQ(list.second[1], 0);
   EXPECT_EQ(list.byte[1], 1);
-  EXPECT_EQ(EsdModuleAskStatus(), 0u);
+  EXPECT_EQ(EsdModuleAskStatus(), 0x20u);  // idle
   EXPECT_EQ(EftModuleP3Stop(), 1);
 
-  EXPECT_EQ(sim_.LastSend("cm", 'V').substr(0, 15), "V\n0\n0\n0\n-70000\n");
+  EXPECT_EQ(sim_.LastSend("cm", 'V').substr(0, 21), "V\n2\n1\n1000\n150000\n60\n");
   EXPECT_EQ(sim_.LastSend("cshort", 'O'), "O\n1\n2");
   EXPECT_EQ(sim_.Violations(), Lines{});
 }

@@ -53,5 +53,6 @@ inline void ModeGoldenCompare(const std::string& got, const std::string& path,
       EXPECT_EQ(la, lb) << "line " << n;
     }
   }
-  EXPECT_GT(n, minimumLines);
+  EXPECT_FALSE(std::getline(a, la)) << "more lines than the golden file: " << la;
+  EXPECT_GT(n, minimumLines) << path;
 }
