@@ -185,8 +185,8 @@ TEST_F(RemoteLine, AnswersAndResultsAreWhatTheReferenceSays) {
       {"TST eft", NOT_REFUSED, NO_REPLY},
       {"VNOM 2300", NOT_REFUSED, NO_REPLY},  // a test parameter of the mode that takes them
       {"VNOM?", NOT_REFUSED, VALUE_SET},
-      {"TST surge", NOT_REFUSED, NO_REPLY},
-      {"VNOM 230", TODAY, NO_REPLY},         // in a mode that does not take them yet
+      {"TST dipdc", NOT_REFUSED, NO_REPLY},
+      {"VNOM 30", NOT_REFUSED, NO_REPLY},    // the DC-dip mode takes its own
       {"SETS first", NOT_REFUSED, NO_REPLY},
       {"PSV abc", BY_ARGUMENT, NO_REPLY},
       {"PON 7", BY_ARGUMENT, NO_REPLY},

@@ -117,12 +117,11 @@ TEST_F(LinkAgainstSim, UnpluggingAndRepluggingAnExtensionIsSeenByTheNextPoll) {
 
 TEST_F(LinkAgainstSim, TheGeneratorDriversMessagesFitTheModules) {
   for (int family : {SLAVE_DIP, SLAVE_ESD, SLAVE_CSHORT, SLAVE_SURGE, SLAVE_EFT, SLAVE_CM}) SlaveSetId(family, family * 16);
-  // The EFT module checks its parameters: a message it can run.
+  // The EFT and surge modules check their parameters: messages they can run.
   EftSendRecord eft{'V', 0, {1000, 1, 1, 60, 300, 15000, 50, 2, 1, 1, 0, 0, 0, 0, 0}};
   EXPECT_EQ(EftModuleP3Send(&eft), 1);
   EXPECT_EQ(EftModuleSendType('t', 1000), 1);
-  SurgeSendRecord surge{};
-  surge.command = 'V';
+  SurgeSendRecord surge{'V', 0, {1000, 1, 1, 5, 10, 1, 1, 0, 0, 0, 0, 0, 0}};
   EXPECT_EQ(SurgeModuleP3Send(&surge), 1);
   DipSendRecord dip{};
   dip.command = 'V';
