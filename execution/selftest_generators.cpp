@@ -261,13 +261,11 @@ int32_t SurgeRunBoth(ControllerContext* ctx, int word, int32_t* second) {
 }  // namespace
 
 int TestFctsProcessSurge_processResults(int32_t v1, int32_t v2, int32_t i1, int32_t i2, char* text, size_t size) {
-  // Formed as 32-bit floats and compared, widened, with the limits.
-  const float r1 = i1 != 0 ? static_cast<float>(v1) / static_cast<float>(i1) : 0.0f;
-  const float r2 = i2 != 0 ? static_cast<float>(v2) / static_cast<float>(i2) : 0.0f;
-  if (text != nullptr)
-    Format(text, size, "V=%d I=%d Ri=%f <br> V=%d I=%d Ri=%f\n", v1, i1, static_cast<double>(r1), v2, i2,
-           static_cast<double>(r2));
-  auto within = [](float r) { return static_cast<double>(r) >= 1.8 && static_cast<double>(r) <= 2.2; };
+  // In double precision: a 32-bit quotient widened to double puts 1.8 and 2.2 themselves out of range.
+  const double r1 = i1 != 0 ? static_cast<double>(v1) / i1 : 0.0;
+  const double r2 = i2 != 0 ? static_cast<double>(v2) / i2 : 0.0;
+  if (text != nullptr) Format(text, size, "V=%d I=%d Ri=%f <br> V=%d I=%d Ri=%f\n", v1, i1, r1, v2, i2, r2);
+  auto within = [](double r) { return r >= 1.8 && r <= 2.2; };
   return i1 != 0 && i2 != 0 && within(r1) && within(r2) ? SELF_TEST_PASSED : SELF_TEST_FAILED;
 }
 
