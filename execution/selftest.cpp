@@ -108,13 +108,15 @@ const char* Verdict(int item, int status) {
 // The page an item writes its rows into; "" while none is open.
 char CURRENT_PAGE[48] = "";
 
+// The head of every page; the body's style goes on the one body element, so that the page is well formed.
 constexpr const char* HEAD_LINES =
     "<HTML>\n<head>\n<meta name=\"Author\" content=\"Veskar-Labs\">\n"
     "<meta http-equiv=\"Pragma\" content=\"no-cache\">\n"
     "<link href=\"style.css\" rel=\"stylesheet\" type=\"text/css\">\n"
-    "<body style=\"font-family: Verdana; font-size: 13px; color: black\">\n<STYLE type=\"text/css\">\n"
+    "<STYLE type=\"text/css\">\n"
     "\t\tH1 {font-family: Verdana:bold; font-size: 13px;}\n"
-    "\t\ttable {font-family: Verdana; font-size: 13px; color: black;}\n</STYLE>\n</head>\n<Body>\n";
+    "\t\ttable {font-family: Verdana; font-size: 13px; color: black;}\n</STYLE>\n</head>\n"
+    "<Body style=\"font-family: Verdana; font-size: 13px; color: black\">\n";
 
 // Nothing of the self test's last message reaches the menu it returns to.
 void ClearMessageState() {
@@ -163,14 +165,10 @@ int TestFctsProcess(ControllerContext* ctx, int kind) {
         TestFctsDisplayHelp(ctx);
         TestFctsDisplayInit(ctx);
         break;
-      case KEY_F6: {
-        const int position = ctx->fields.cursor;
-        RunItem(ctx, position);
+      case KEY_F6:
+        RunItem(ctx, ctx->fields.cursor);
         TestFctsDisplayInit(ctx);
-        ctx->fields.cursor = position;
-        InterfaceSendCursor(ctx, OUTPUT_BOTH);
         break;
-      }
       case KEY_PRINT: MENU_CALLS.copyRunLogToUsb(ctx); break;
       case KEY_SHUTDOWN: MENU_CALLS.stopAllSlaves(ctx); break;
       default: break;

@@ -61,7 +61,7 @@ class Basis final : public Device {
     else if (k == "variac" || k == "regulation") regulationError_ = on;
     else if (k == "overcurrent") overcurrent_ = on;
     else if (k == "eutbroken") eutBroken_ = on;
-    else if (k == "relay") stuckRelay_ = on == 1 || on == 2 ? on : 0;
+    else if (k == "relay1" || k == "relay2") stuckRelay_ = on ? k[5] - '0' : 0;
     else return NOT_MINE;
     return 1;
   }
