@@ -231,4 +231,136 @@ TEST_F(SelfTestOnThePanel, PanelItemsOfTheStandardKindEachWithAFault) {
   EXPECT_TRUE(Shows(3, " - Selftest")) << unit.Panel();
 }
 
+// The settings files and the operator's own setups whose names the generator items once used.
+std::map<std::string, std::string> OperatorFiles(const UnitRoot& unit) {
+  std::map<std::string, std::string> files;
+  for (const char* name : {"var/general", "var/eft", "var/surge", "ext/config/eftTMP.sup", "ext/config/surgeTMP.sup",
+                           "ext/config/surgeTMP2.sup"})
+    files[name] = ReadFile(unit.Home() + "/" + name);
+  return files;
+}
+
+TEST_F(SelfTestOnThePanel, ExtendedKindGeneratorsAndCouplingModuleLeaveTheOperatorsSettings) {
+  ASSERT_TRUE(unit.Ok()) << unit.Error();
+  std::filesystem::create_directories(unit.At("yaffs/home/var"));
+  std::filesystem::create_directories(unit.At("yaffs/home/ext/config"));
+  ASSERT_TRUE(WriteFile(unit.At("yaffs/home/var/version"), "1.02\n"));
+  ASSERT_TRUE(WriteFile(unit.At("yaffs/home/var/access"), "4711\n"));
+  for (const char* name : {"eftTMP", "surgeTMP", "surgeTMP2"})
+    ASSERT_TRUE(WriteFile(unit.At(std::string("yaffs/home/ext/config/") + name + ".sup"),
+                          "NEB7200\n1.00\nTST eft\nVNOM 2500\nLRN END\n"));
+  Start();
+  if (HasFatalFailure()) return;
+  RemotePc pc;
+  ASSERT_TRUE(pc.Open(unit.At("dev/pc")));
+  auto stopAndStart = [&] {
+    ASSERT_TRUE(pc.Send("KILL"));
+    ASSERT_TRUE(WaitFor([&] { return !unit.ControllerRunning(); }, seconds(60))) << unit.ActionLog();
+    ASSERT_EQ(unit.StartController(), 0) << unit.ControllerOutput();
+    ASSERT_TRUE(WaitFor([&] { return IsMainMenuTitle(PanelLine(unit, 1)); }, seconds(60))) << unit.Panel();
+  };
+  // The extended kind, from the service access menu: six items, the index links the coupling I/O module.
+  auto enterExtended = [&] {
+    Press("F6");
+    ASSERT_TRUE(WaitFor([&] { return !IsMainMenuTitle(PanelLine(unit, 1)); }, seconds(20))) << unit.Panel();
+    for (int page = 2; page <= 4; ++page) {
+      const std::string keys = PanelLine(unit, 8);
+      Press("F5");
+      ASSERT_TRUE(WaitFor([&] { return PanelLine(unit, 8) != keys; }, seconds(20))) << unit.Panel();
+    }
+    Press("F3");
+    ASSERT_TRUE(Shows(3, " - Selftest")) << unit.Panel();
+    Press("F5");
+    ASSERT_TRUE(Shows(4, " Password : 0")) << unit.Panel();
+    ASSERT_TRUE(unit.SimCommand("edit 46 4711"));
+    ASSERT_TRUE(Shows(4, " - Parameters")) << unit.Panel();
+    ASSERT_TRUE(unit.SimCommand("edit 47 4"));
+    ASSERT_TRUE(Shows(1, " SelfTest")) << unit.Panel();
+    ASSERT_TRUE(ListShown());
+  };
+  auto leave = [&] {
+    Press("F1");
+    ASSERT_TRUE(Shows(4, " - Parameters")) << unit.Panel();
+    ASSERT_TRUE(pc.Send("KILL"));
+    ASSERT_TRUE(WaitFor([&] { return !unit.ControllerRunning(); }, seconds(60))) << unit.ActionLog();
+  };
+  // The settings as the operator left them: the way into the self test and straight out, by a unit that
+  // read its settings files, then an orderly stop.
+  stopAndStart();
+  if (HasFatalFailure()) return;
+  enterExtended();
+  if (HasFatalFailure()) return;
+  leave();
+  if (HasFatalFailure()) return;
+  const std::map<std::string, std::string> before = OperatorFiles(unit);
+  ASSERT_NE(before.at("var/eft"), "");
+  ASSERT_EQ(unit.StartController(), 0) << unit.ControllerOutput();
+  ASSERT_TRUE(WaitFor([&] { return IsMainMenuTitle(PanelLine(unit, 1)); }, seconds(60))) << unit.Panel();
+  enterExtended();
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(WaitFor([&] { return Page("selftest.html").find("<a href=\"tests/ecm.html\">ECM</a>") != std::string::npos; },
+                      seconds(10))) << Page("selftest.html");
+
+  // The coupling I/O module: without the C-Short a retry is offered; with it the output reads back.
+  ASSERT_TRUE(unit.SimCommand("set ecm modules 02,03,06,07"));
+  StartItem(6, "Tests: ECM");
+  if (HasFatalFailure()) return;
+  Press("F6");
+  ASSERT_TRUE(Shows(7, "C-Short not Connected!")) << unit.Panel();
+  ASSERT_TRUE(unit.SimCommand("set ecm modules 02,03,06,07,20"));
+  Press("F6");
+  ASSERT_TRUE(Shows(6, "Press START to start the Test")) << unit.Panel();
+  Press("F6");
+  EndsCompleted(" Test Passed!");
+  if (HasFatalFailure()) return;
+  EXPECT_NE(unit.BusLog().find("aaa#2000AA"), std::string::npos);
+  std::vector<std::string> rows = Rows(Page("tests/ecm.html"));
+  ASSERT_EQ(rows.size(), 1u) << Page("tests/ecm.html");
+  EXPECT_EQ(rows[0], " | OK |");
+
+  // EFT: four paths, the third with the module's own check failing.
+  StartItem(5, "Tests: EFT");
+  if (HasFatalFailure()) return;
+  const char* paths[] = {"Impulse Out", "EUT L", "EUT N", "EUT PE"};
+  for (int row = 0; row < 4; ++row) {
+    ASSERT_TRUE(Shows(3, std::string("Test of EFT with coupling to ") + paths[row], 120))
+        << row << "\n" << unit.Panel() << unit.ErrorLog();
+    ASSERT_TRUE(unit.SimCommand(row == 2 ? "set eft selftest 10" : "set eft selftest 0"));
+    Press("F6");
+  }
+  EndsCompleted(" 1 errors");
+  if (HasFatalFailure()) return;
+  rows = Rows(Page("tests/eft.html"));
+  ASSERT_EQ(rows.size(), 4u) << Page("tests/eft.html");
+  EXPECT_EQ(rows[0], "Coupling on Impulse Out| &nbsp &nbsp OK &nbsp &nbsp|Passed");
+  EXPECT_EQ(rows[1], "Coupling on EUT L| &nbsp &nbsp OK &nbsp &nbsp|Passed");
+  EXPECT_EQ(rows[2], "Coupling on EUT N| &nbsp &nbsp FAILED &nbsp &nbsp|No burst detection!");
+  EXPECT_EQ(rows[3], "Coupling on EUT PE| &nbsp &nbsp OK &nbsp &nbsp|Passed");
+
+  // Surge: both phases of every path run; no pulse is measured, so no path passes.
+  StartItem(4, "Tests: Surge");
+  if (HasFatalFailure()) return;
+  for (int row = 0; row < 4; ++row) {
+    ASSERT_TRUE(Shows(3, "Open Circuit Test of ", 60)) << row << "\n" << unit.Panel();
+    Press("F6");
+    ASSERT_TRUE(Shows(3, "Short Circuit Test of ", 60)) << row << "\n" << unit.Panel();
+    Press("F6");
+  }
+  EndsCompleted(" 4 errors");
+  if (HasFatalFailure()) return;
+  rows = Rows(Page("tests/surge.html"));
+  ASSERT_EQ(rows.size(), 4u) << Page("tests/surge.html");
+  EXPECT_EQ(rows[1], "Coupling on EUT L->N| &nbsp &nbsp FAILED &nbsp &nbsp|V=0 I=0 Ri=0.000000 <br> V=0 I=0 Ri=0.000000\n");
+
+  for (const char* page : {"selftest.html", "tests/ecm.html", "tests/eft.html", "tests/surge.html"}) WellFormed(page);
+
+  // Out of the self test and stopped in order: the operator's files as they were, no temporary setup left.
+  leave();
+  if (HasFatalFailure()) return;
+  const std::map<std::string, std::string> after = OperatorFiles(unit);
+  for (const auto& [name, text] : before) EXPECT_EQ(after.at(name), text) << name;
+  for (const auto& entry : std::filesystem::directory_iterator(unit.Home() + "/ext/config"))
+    EXPECT_EQ(entry.path().extension(), ".sup") << entry.path();
+}
+
 }  // namespace
