@@ -152,8 +152,9 @@ void RunItem(ControllerContext* ctx, int position) {
 int TestFctsProcess(ControllerContext* ctx, int kind) {
   TestFctsInternMenu = kind == SELF_TEST_KIND_EXTENDED ? SELF_TEST_KIND_EXTENDED : SELF_TEST_KIND_STANDARD;
   TEST_FCT_EFT_RUNNING = 0;
-  TestFctsDisplayInit(ctx);
+  // The index first: once the list shows, its page is there.
   TestFctLogInit();
+  TestFctsDisplayInit(ctx);
   if (PowerActiveInput() != 0) PowerSet(nullptr, POWER_OFF);
   for (;;) {
     const int key = TestFctsWaitPass(ctx, SELF_TEST_LIST);

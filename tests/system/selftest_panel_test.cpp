@@ -81,8 +81,8 @@ class SelfTestOnThePanel : public ::testing::Test {
     return WaitFor([&] { return PanelLine(unit, n).find(text) != std::string::npos; }, seconds(timeout));
   }
   void Press(const char* key) { ASSERT_TRUE(unit.PressSoftKey(key)) << key << "\n" << unit.Panel(); }
-  // Main menu, soft-key page 4, the service menu, its self-test line.
-  void EnterStandard() {
+  // Main menu, soft-key page 4, the service menu.
+  void ToServiceMenu() {
     Press("F6");
     ASSERT_TRUE(WaitFor([&] { return !IsMainMenuTitle(PanelLine(unit, 1)); }, seconds(20))) << unit.Panel();
     for (int page = 2; page <= 4; ++page) {
@@ -92,6 +92,11 @@ class SelfTestOnThePanel : public ::testing::Test {
     }
     Press("F3");
     ASSERT_TRUE(Shows(3, " - Selftest")) << unit.Panel();
+  }
+  // The service menu's self-test line.
+  void EnterStandard() {
+    ToServiceMenu();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(unit.SimCommand("edit 58 1"));
     ASSERT_TRUE(Shows(1, " SelfTest")) << unit.Panel();
     ASSERT_TRUE(ListShown()) << unit.Panel();
@@ -261,15 +266,8 @@ TEST_F(SelfTestOnThePanel, ExtendedKindGeneratorsAndCouplingModuleLeaveTheOperat
   };
   // The extended kind, from the service access menu: six items, the index links the coupling I/O module.
   auto enterExtended = [&] {
-    Press("F6");
-    ASSERT_TRUE(WaitFor([&] { return !IsMainMenuTitle(PanelLine(unit, 1)); }, seconds(20))) << unit.Panel();
-    for (int page = 2; page <= 4; ++page) {
-      const std::string keys = PanelLine(unit, 8);
-      Press("F5");
-      ASSERT_TRUE(WaitFor([&] { return PanelLine(unit, 8) != keys; }, seconds(20))) << unit.Panel();
-    }
-    Press("F3");
-    ASSERT_TRUE(Shows(3, " - Selftest")) << unit.Panel();
+    ToServiceMenu();
+    if (HasFatalFailure()) return;
     Press("F5");
     ASSERT_TRUE(Shows(4, " Password : 0")) << unit.Panel();
     ASSERT_TRUE(unit.SimCommand("edit 46 4711"));
@@ -318,24 +316,35 @@ TEST_F(SelfTestOnThePanel, ExtendedKindGeneratorsAndCouplingModuleLeaveTheOperat
   ASSERT_EQ(rows.size(), 1u) << Page("tests/ecm.html");
   EXPECT_EQ(rows[0], " | OK |");
 
-  // EFT: four paths, the third with the module's own check failing.
+  // EFT: four paths, the third with the module's own check failing, the fourth stopped by the operator.
   StartItem(5, "Tests: EFT");
   if (HasFatalFailure()) return;
   const char* paths[] = {"Impulse Out", "EUT L", "EUT N", "EUT PE"};
+  const auto starts = [&] {
+    size_t n = 0, at = 0;
+    const std::string bus = unit.BusLog();
+    while ((at = bus.find("> 90 SEND 1[0A]", at)) != std::string::npos) ++n, ++at;
+    return n;
+  };
   for (int row = 0; row < 4; ++row) {
     ASSERT_TRUE(Shows(3, std::string("Test of EFT with coupling to ") + paths[row], 120))
         << row << "\n" << unit.Panel() << unit.ErrorLog();
     ASSERT_TRUE(unit.SimCommand(row == 2 ? "set eft selftest 10" : "set eft selftest 0"));
+    const size_t started = starts();
     Press("F6");
+    if (row == 3) {
+      ASSERT_TRUE(WaitFor([&] { return starts() > started; }, seconds(30))) << unit.Panel();
+      ASSERT_TRUE(unit.SimCommand("key RUN"));
+    }
   }
-  EndsCompleted(" 1 errors");
+  EndsCompleted(" 2 errors");
   if (HasFatalFailure()) return;
   rows = Rows(Page("tests/eft.html"));
   ASSERT_EQ(rows.size(), 4u) << Page("tests/eft.html");
   EXPECT_EQ(rows[0], "Coupling on Impulse Out| &nbsp &nbsp OK &nbsp &nbsp|Passed");
   EXPECT_EQ(rows[1], "Coupling on EUT L| &nbsp &nbsp OK &nbsp &nbsp|Passed");
   EXPECT_EQ(rows[2], "Coupling on EUT N| &nbsp &nbsp FAILED &nbsp &nbsp|No burst detection!");
-  EXPECT_EQ(rows[3], "Coupling on EUT PE| &nbsp &nbsp OK &nbsp &nbsp|Passed");
+  EXPECT_EQ(rows[3], "Coupling on EUT PE| &nbsp &nbsp FAILED &nbsp &nbsp|Test Aborted");
 
   // Surge: both phases of every path run; no pulse is measured, so no path passes.
   StartItem(4, "Tests: Surge");
