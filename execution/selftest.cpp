@@ -152,6 +152,9 @@ void RunItem(ControllerContext* ctx, int position) {
 int TestFctsProcess(ControllerContext* ctx, int kind) {
   TestFctsInternMenu = kind == SELF_TEST_KIND_EXTENDED ? SELF_TEST_KIND_EXTENDED : SELF_TEST_KIND_STANDARD;
   TEST_FCT_EFT_RUNNING = 0;
+  // The items switch the LEDs at will; the menu the self test returns to finds them as it left them.
+  char leds[LED_COUNT + 1];
+  CopyText(leds, INTERFACE_STR.leds);
   // The index first: once the list shows, its page is there.
   TestFctLogInit();
   TestFctsDisplayInit(ctx);
@@ -161,6 +164,8 @@ int TestFctsProcess(ControllerContext* ctx, int kind) {
     switch (key) {
       case KEY_F1:
         ClearMessageState();
+        for (int i = 0; i < LED_COUNT; ++i) InterfaceSetLed(i, leds[i] != '\0' ? leds[i] : '0');
+        InterfaceSendLeds(OUTPUT_BOTH);
         return 1;
       case KEY_F5:
         TestFctsDisplayHelp(ctx);
