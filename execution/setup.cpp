@@ -178,6 +178,10 @@ int SetupCreate(const char* name, int testMode, int overwrite) {
 int SetupLoad(const char* name, int32_t* testMode) {
   char path[FILE_PATH_SIZE];
   if (SetupGetPath(name, path, sizeof path, SUFFIX) != SETUP_EXISTS) path[0] = '\0';
+  return SetupLoadFile(path, testMode);
+}
+
+int SetupLoadFile(const char* path, int32_t* testMode) {
   FILE* f = FileOpenLogged(path, "SetupLoad");
   if (f == nullptr) return SETUP_CANNOT_READ;
   // The parser's own buffers: the request of the command that asked for the load stays as it is.

@@ -22,6 +22,8 @@ int SetupCreate(const char* name, int testMode, int overwrite = 0);
 // Loads setup name of the current folder into the parameter tables; 1 and its test mode in *testMode, or
 // a SetupFileResult.
 int SetupLoad(const char* name, int32_t* testMode);
+// The same load of the setup file at path, which need not belong to a list (the self test's own setups).
+int SetupLoadFile(const char* path, int32_t* testMode);
 int SetupDelete(const char* name);
 int SetupRename(const char* oldName, const char* newName);
 int SetupRemoveSuffixe(char* name);

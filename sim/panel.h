@@ -46,7 +46,16 @@ class Panel {
   int InUpdate() const { return inUpdate_; }
 
   // Keys and edits from the operator.
-  void PressKey(int code) { keys_.push_back(code); }
+  void PressKey(int code) {
+    if (!IsDead(code)) keys_.push_back(code);
+  }
+  // A dead key: the operator presses it and the panel reports nothing ("set panel dead PWR1,F3", "none").
+  void SetDead(const std::vector<int>& codes) { dead_ = codes; }
+  int IsDead(int code) const {
+    for (int d : dead_)
+      if (d == code) return 1;
+    return 0;
+  }
   int KeysWaiting() const { return static_cast<int>(keys_.size()); }
   void SetEdit(int id, std::string_view value);
   int EditWaiting() const { return editWaiting_; }
@@ -82,6 +91,7 @@ class Panel {
   int brightness_ = 100;
   int inUpdate_ = 0;
   std::deque<int> keys_;
+  std::vector<int> dead_;
   int editWaiting_ = 0;
   int editId_ = 0;
   std::string editValue_;

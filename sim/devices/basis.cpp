@@ -19,6 +19,9 @@ class Basis final : public Device {
     lastNowMs_ = x.nowMs;
     if (cmd == CMD_STAT) return FrameReply(stat.empty() ? Status(x) : Scripted(stat));
     if (cmd == CMD_RECEI) return FrameReply(recei.empty() ? Measurement(x) : Scripted(recei));
+    // A relay that does not switch: the switching to its input is refused.
+    if (stuckRelay_ != 0 && req.payload.size() >= 3 && req.payload[0] == 'W' && req.payload[2] == '0' + stuckRelay_)
+      return Reply{Reply::NAK, ""};
     std::string why;
     if (!Send(req.payload, x.nowMs, why)) x.Violation(why + " (\"" + Escape(req.payload) + "\")");
     if (!req.payload.empty()) lastSend[req.payload[0]] = req.payload;
@@ -67,6 +70,7 @@ class Basis final : public Device {
     else if (k == "variac" || k == "regulation") regulationError_ = on;
     else if (k == "overcurrent") overcurrent_ = on;
     else if (k == "eutbroken") eutBroken_ = on;
+    else if (k == "relay1" || k == "relay2") stuckRelay_ = on ? k[5] - '0' : 0;
     else return NOT_MINE;
     return 1;
   }
@@ -217,6 +221,7 @@ class Basis final : public Device {
   std::array<int, 13> meas_{230, 50, 230, 50, 230, 50, 0, -1, -1, 0, 23, 45, 0};
   int eutLoad_ = 460;  // ohms: 230 V draw 0.5 A
   int overcurrent_ = 0, eutBroken_ = 0;
+  int stuckRelay_ = 0;  // the input (1, 2) whose relay does not switch; 0 none
   // What the EUT got at the last measurement (RECEI), for state.txt.
   mutable int eutInput_ = 0, eutVolts_ = 0, eutCurrent_ = 0;
   int idSerial_ = 17;

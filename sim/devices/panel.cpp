@@ -20,6 +20,27 @@ class FrontPanel final : public Device {
     return AckReply();
   }
 
+  // "dead": the keys (names or codes, separated by commas; "none" for none) whose presses never arrive.
+  int Set(const std::string& field, std::string_view value, std::string& why) override {
+    if (field != "dead") return NOT_MINE;
+    std::vector<int> codes;
+    std::string v(value);
+    if (v != "none") {
+      size_t from = 0;
+      while (from <= v.size()) {
+        const size_t comma = v.find(',', from);
+        const std::string name = v.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        const int code = PanelKeyCode(name);
+        if (code == 0) return why = "unknown key \"" + name + "\"", 0;
+        codes.push_back(code);
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+      }
+    }
+    screen.SetDead(codes);
+    return 1;
+  }
+
   std::string Describe() const override {
     return "panel keys-waiting=" + std::to_string(screen.KeysWaiting()) +
            " edit-waiting=" + std::to_string(screen.EditWaiting()) + " cursor=" + std::to_string(screen.Cursor()) + "\n";

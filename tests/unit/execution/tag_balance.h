@@ -8,7 +8,7 @@
 // Checks that every element opened in a page is closed in order and nothing is left open. Void
 // elements and comments are skipped. Returns "" for a well-formed page, else what is wrong.
 inline std::string TagBalance(const std::string& page) {
-  static const std::vector<std::string> VOID = {"BR", "HR", "IMG", "META", "INPUT", "FRAME"};
+  static const std::vector<std::string> VOID = {"BR", "HR", "IMG", "META", "INPUT", "FRAME", "LINK"};
   std::vector<std::string> open;
   size_t i = 0;
   while ((i = page.find('<', i)) != std::string::npos) {
