@@ -512,6 +512,8 @@ const char* SurgeRunUnit(const SurgeRunRecord* run) { return run->waveform == SU
 
 int SurgeRun(ControllerContext* ctx) {
   RECORD = SurgeRunRecord{};
+  // The peaks are this run's: a run that measures no pulse hands on none of an earlier one.
+  SURGE_PEAKS = SurgePeakWords{};
   const int result = RunLoop(ctx, &SURGE_RUN, &RECORD);
   // Stand-alone, every surge run that started ends on its result screen: the loop leaves a completed run
   // (after its pop-up) and an aborted one on the first menu, and shows the result screen of the others
