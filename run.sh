@@ -122,7 +122,8 @@ stop_group() {  # process group id, text a member's command line must hold
   alive "-$g" || return 0
   group_has "$g" "$what" || return 0
   kill -TERM -- "-$g" 2>/dev/null || true
-  for i in $(seq 50); do alive "-$g" || return 0; sleep 0.1; done
+  # The controller's orderly stop saves its settings and logs: up to 20 s on a loaded machine.
+  for i in $(seq 200); do alive "-$g" || return 0; sleep 0.1; done
   kill -KILL -- "-$g" 2>/dev/null || true
 }
 stop_pid() {  # pid, text its command line must hold
