@@ -48,7 +48,7 @@ class FrameParser {
   const RawFrame& frame() const { return frame_; }
   // Long enough that a controller descheduled between its 20-byte pieces is not cut, short enough that a
   // frame is dropped before the controller's 150 ms answer time-out ends and it sends again.
-  static constexpr uint64_t IDLE_GAP_MS = 50;
+  static constexpr uint64_t IDLE_GAP_MS = 100;
 
  private:
   int state_ = 0;  // 0 start, 1 length, 2 data, 3 checksum, 4 end
