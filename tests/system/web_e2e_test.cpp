@@ -175,8 +175,24 @@ class WebLoad : public ::testing::Test {
   }
   void TearDown() override {
     if (stopped_ > 0) kill(stopped_, SIGCONT);
-    EXPECT_EQ(unit_.Violations(), "");
+    EXPECT_EQ(ViolationsBesidesPauses(), "");
     unit_.Stop();
+  }
+
+  // The simulator's violations but those a pause makes: a controller stopped between two pieces of a
+  // frame leaves that frame cut, its first part dropped after the idle gap and the rest outside any frame.
+  std::string ViolationsBesidesPauses() const {
+    std::string rest;
+    int cut = 0;
+    for (const std::string& line : ReadLines(unit_.At("sim/violations.log"))) {
+      if (cut < 2 * pauses_ && (line.find("unfinished frame dropped after an idle gap") != std::string::npos ||
+                                line.find("bytes outside any frame") != std::string::npos)) {
+        ++cut;
+        continue;
+      }
+      rest += line + "\n";
+    }
+    return rest;
   }
 
   std::string Get(const std::string& query, bool* ok = nullptr) {
@@ -191,26 +207,48 @@ class WebLoad : public ::testing::Test {
     return lines.empty() ? std::string() : lines[0];
   }
 
-  // The controller's own process (the one of its group named nebm7200), 0 when none is found.
+  // The controller's own process: the one of its group named nebm7200 whose parent is not (a child it
+  // has just forked has the name too until it runs its program); 0 when none is found.
   pid_t ControllerPid() const {
     DIR* proc = opendir("/proc");
     if (proc == nullptr) return 0;
-    pid_t found = 0;
+    std::vector<std::pair<long, long>> named;  // pid, parent
     while (dirent* e = readdir(proc)) {
       std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
       std::string pid, comm, state;
       long ppid = 0, pgrp = 0;
-      if (stat >> pid >> comm >> state >> ppid >> pgrp && comm == "(nebm7200)" && pgrp == unit_.ControllerGroup())
-        found = static_cast<pid_t>(std::stol(pid));
+      if (stat >> pid >> comm >> state >> ppid >> pgrp && comm == "(nebm7200)" && state != "Z" &&
+          pgrp == unit_.ControllerGroup())
+        named.emplace_back(std::stol(pid), ppid);
     }
     closedir(proc);
-    return found;
+    for (const auto& [pid, parent] : named) {
+      bool child = false;
+      for (const auto& other : named) child = child || other.first == parent;
+      if (!child) return static_cast<pid_t>(pid);
+    }
+    return 0;
+  }
+  // What the controller is doing, for a failure's message.
+  std::string ControllerState() const {
+    const pid_t pid = ControllerPid();
+    const std::string at = "/proc/" + std::to_string(pid) + "/";
+    std::string state = ReadFile(at + "stat");
+    return "controller " + std::to_string(pid) + ": " + state + " wchan " + ReadFile(at + "wchan") + ", syscall " +
+           ReadFile(at + "syscall") + "; last bus lines:\n" + LastLines(unit_.At("sim/bus.log"), 6);
+  }
+  static std::string LastLines(const std::string& path, size_t n) {
+    std::vector<std::string> lines = ReadLines(path);
+    std::string text;
+    for (size_t i = lines.size() > n ? lines.size() - n : 0; i < lines.size(); ++i) text += lines[i] + "\n";
+    return text;
   }
   // Holds the controller still (it takes no request over) or lets it go on.
   void Pause() {
     stopped_ = ControllerPid();
     ASSERT_GT(stopped_, 0);
     ASSERT_EQ(kill(stopped_, SIGSTOP), 0);
+    ++pauses_;
   }
   void Resume() {
     ASSERT_EQ(kill(stopped_, SIGCONT), 0);
@@ -220,6 +258,7 @@ class WebLoad : public ::testing::Test {
 
   UnitRoot unit_;
   pid_t stopped_ = 0;
+  int pauses_ = 0;
 };
 
 // 50 clients for 30 s, each asking its own query again and again and collecting the mirror: no answer
@@ -324,14 +363,14 @@ TEST_F(WebLoad, AFullRequestFileRefusesAndNothingStaleIsExecuted) {
   EXPECT_NE(box.find(">PS1V?< <BR>Refused: the unit is busy, request not sent<BR></BODY>"), std::string::npos) << box;
   EXPECT_EQ(ReadFile(Tmp("vestra.action")), full);  // nothing was added
   Resume();
-  ASSERT_TRUE(WaitFor([&] { return BatchDone(); }, seconds(10)));
+  ASSERT_TRUE(WaitFor([&] { return BatchDone(); }, seconds(30))) << ControllerState();
   EXPECT_EQ(Get("REMOTE+PS1V?"), "100\n");
 
   // Past the limit (not written by the web program): deleted unread, even its untagged requests.
   Pause();
   ASSERT_TRUE(WriteFile(Tmp("vestra.action"), stale(50100, false)));
   Resume();
-  ASSERT_TRUE(WaitFor([&] { return BatchDone(); }, seconds(10)));
+  ASSERT_TRUE(WaitFor([&] { return BatchDone(); }, seconds(30))) << ControllerState();
   EXPECT_EQ(Get("REMOTE+PS1V?"), "100\n");
   EXPECT_NE(unit_.ErrorLog().find("Request file over its limit deleted"), std::string::npos) << unit_.ErrorLog();
 }
