@@ -406,22 +406,34 @@ int UploadGetAndUnpackArchivReverse() {
   return InstallPackage(UPLOAD_PACKAGE_OLD, PACKAGE_OLD_DIGEST, 0) ? 1 : 2;
 }
 
-int UploadProcess(ControllerContext* ctx) {
+namespace {
+
+// An upload of a package on the unit's side (the stick's, or the one kept from before): get gives 0
+// when there is none, 1 when it is installed and 2 when it was refused; code names the exit message.
+int UploadLocal(ControllerContext* ctx, int reverse, const char* title, int (*get)(), const char* noneLog, int code,
+                const char* noneText) {
   UploadContext up;
-  RunStart(&up, ctx, 0, 0, "Starting Usb Upload");
-  const int got = UploadGetAndUnpackArchiv();
+  RunStart(&up, ctx, reverse, 0, title);
+  const int got = get();
   if (got == 0) {
-    Log("Unable to get Upload Packet from USB", 2);
-    Refuse(&up, 4, "Error: Bad binary.");
+    Log(noneLog, 2);
+    Refuse(&up, code, noneText);
   } else if (got == 1) {
     UploadCore(&up);
     UploadExit(&up);
   } else {
-    UploadMenuSendExitMessage(&up, 4);
+    UploadMenuSendExitMessage(&up, code);
     UploadMenuWaitOKPressed(&up);
   }
   UploadLogExit();
   return 1;
+}
+
+}  // namespace
+
+int UploadProcess(ControllerContext* ctx) {
+  return UploadLocal(ctx, 0, "Starting Usb Upload", UploadGetAndUnpackArchiv, "Unable to get Upload Packet from USB",
+                     4, "Error: Bad binary.");
 }
 
 int UploadProcessFtp(ControllerContext* ctx) {
@@ -463,21 +475,8 @@ int UploadProcessFtp(ControllerContext* ctx) {
 }
 
 int UploadProcessReverse(ControllerContext* ctx) {
-  UploadContext up;
-  RunStart(&up, ctx, 1, 0, "Starting Reverse Upload");
-  const int got = UploadGetAndUnpackArchivReverse();
-  if (got == 0) {
-    Log("Unable to get Old Upload Packet", 2);
-    Refuse(&up, 5, "Error: No old Version found on NEB Memory");
-  } else if (got == 1) {
-    UploadCore(&up);
-    UploadExit(&up);
-  } else {
-    UploadMenuSendExitMessage(&up, 5);
-    UploadMenuWaitOKPressed(&up);
-  }
-  UploadLogExit();
-  return 1;
+  return UploadLocal(ctx, 1, "Starting Reverse Upload", UploadGetAndUnpackArchivReverse,
+                     "Unable to get Old Upload Packet", 5, "Error: No old Version found on NEB Memory");
 }
 
 int UploadStartUpProcess(ControllerContext* ctx) {

@@ -9,6 +9,11 @@
 
 #include "core/variable.h"
 
+// A record's visibility in a table of defaults, and the choices of an on/off record.
+constexpr int32_t SHOWN = 1;
+constexpr int32_t HIDDEN = 0;
+constexpr const char* ON_OFF = "on\toff";
+
 // The default of one record: what VariableMake takes, and the remote code.
 struct ModeParameter {
   int32_t id;

@@ -16,8 +16,6 @@ Variable CM_VARS[CM_VAR_COUNT];
 
 namespace {
 
-constexpr int32_t SHOWN = 1;
-constexpr int32_t HIDDEN = 0;
 constexpr int32_t TEST_TIME_MAX = 29999;
 constexpr int32_t VOLTAGE_MIN = 10;         // 0.10 V
 constexpr int32_t SWEEP_VOLTAGE_MIN = 100;  // 1.00 V: the built-in sweep goes down to a tenth of it
@@ -32,7 +30,6 @@ enum CmRemoteCode : int32_t {
   CODE_SWO1 = 0x9240, CODE_SWL1 = 0x9248, CODE_SWNO = 0x9250, CODE_RAFK = 0x9251,
 };
 
-constexpr const char* ON_OFF = "on\toff";
 constexpr const char* RAMPS = "Linear\tLogarithmic";
 
 // Table order is id order, 801 to 863.

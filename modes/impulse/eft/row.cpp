@@ -12,9 +12,6 @@ Variable EFT_VARS[EFT_VAR_COUNT];
 
 namespace {
 
-constexpr const char* ON_OFF = "on\toff";
-constexpr int32_t SHOWN = 1;
-constexpr int32_t HIDDEN = 0;
 
 // The settable codes: permission bits 0x9000 (no test running, remote mode) with the group and index.
 enum EftRemoteCode : int32_t {

@@ -11,7 +11,6 @@ Variable ESD_VARS[ESD_VAR_COUNT];
 
 namespace {
 
-constexpr int32_t SHOWN = 1;
 
 // The settable codes: permission bits 0x9000 (no test running, remote mode) with the group and index.
 enum EsdRemoteCode : int32_t {

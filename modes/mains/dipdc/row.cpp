@@ -12,8 +12,6 @@ Variable DIPDC_VARS[DIPDC_VAR_COUNT];
 
 namespace {
 
-constexpr const char* ON_OFF = "on\toff";
-constexpr int32_t SHOWN = 1;
 
 // The settable codes: permission bits 0x9000 (no test running, remote mode) with the group and index.
 enum DipDCRemoteCode : int32_t {

@@ -14,8 +14,6 @@ Variable VAR_VARS[VAR_VAR_COUNT];
 
 namespace {
 
-constexpr int32_t SHOWN = 1;
-constexpr int32_t HIDDEN = 0;
 
 // The settable codes: permission bits 0x9000 (no test running, remote mode) with the group and index.
 enum VarRemoteCode : int32_t {

@@ -19,7 +19,7 @@ struct Press {
 };
 
 inline std::deque<Press>* SCRIPT = nullptr;
-inline const ControllerContext* SHOWN = nullptr;
+inline const ControllerContext* SCRIPT_SHOWN = nullptr;
 // A case that waits for a key it never gets is ended with the shutdown key after this many ticks.
 constexpr uint32_t GIVE_UP_TICKS = 200000;
 
@@ -28,7 +28,7 @@ inline std::string Status(int key) { return std::to_string(key) + " 1 3 3 11 9 5
 inline int PanelStatus(char* dst) {
   if (SCRIPT == nullptr || SCRIPT->empty()) return 0;
   const Press& p = SCRIPT->front();
-  if (!p.screen.empty() && p.screen != SHOWN->screenName) return 0;
+  if (!p.screen.empty() && p.screen != SCRIPT_SHOWN->screenName) return 0;
   strcpy(dst, Status(p.key).c_str());
   SCRIPT->pop_front();
   return 1;
@@ -39,7 +39,7 @@ class Operator {
  public:
   Operator(std::deque<Press>* script, const ControllerContext* ctx) : saved_(PLATFORM_CALLS) {
     SCRIPT = script;
-    SHOWN = ctx;
+    SCRIPT_SHOWN = ctx;
     SEAM = SeamRecord{};
     PLATFORM_CALLS.ticks = [] { return SEAM.now; };
     PLATFORM_CALLS.sleepMs = [](int ms) {
@@ -51,7 +51,7 @@ class Operator {
   ~Operator() {
     PLATFORM_CALLS = saved_;
     SCRIPT = nullptr;
-    SHOWN = nullptr;
+    SCRIPT_SHOWN = nullptr;
   }
   Operator(const Operator&) = delete;
   Operator& operator=(const Operator&) = delete;
