@@ -284,8 +284,12 @@ struct Sim::State {
           Send(std::string(1, static_cast<char>(NAK)), std::string("< ") + d.name + " bootloader NAK (first EOT)", 0);
           continue;
         }
-        Send(std::string(1, static_cast<char>(ACK)), std::string("< ") + d.name + " bootloader ACK (EOT)", 0);
-        if (xmEots == 1) continue;  // told to take the first EOT: the controller must give up
+        const std::string ack(1, static_cast<char>(ACK));
+        const std::string ackLog = std::string("< ") + d.name + " bootloader ACK (EOT)";
+        if (xmEots == 1) {  // told to take the first EOT: the controller must give up
+          Send(ack, ackLog, 0);
+          continue;
+        }
         // The new firmware runs: it reports the version its image carries ("SIMVER=x.yy").
         size_t at = xmImage.find("SIMVER=");
         if (at != std::string::npos) {
@@ -296,7 +300,9 @@ struct Sim::State {
         d.bootloader = d.noFirmware = 0;
         if (d.kind.traits & DEV_ON_REQUEST) d.plugged = 0;  // a loader opened on request closes
         WriteFileAtomic(root + "/sim/firmware-" + d.name + ".bin", xmImage);
+        // Stored and ended before the last ACK: whoever has the ACK finds the image and the log line.
         XmodemEnd("image of " + std::to_string(xmImage.size()) + " bytes taken, version " + d.version);
+        Send(ack, ackLog, 0);
         return;
       }
       if (c != 0x01) {

@@ -178,7 +178,8 @@ TEST_F(FirmwareLoad, PanelWithoutFirmwareIsLoadedAtStartUp) {
   SlavesInternValues = SlavesIntern{};
   SlavesInitBegin();
   EXPECT_EQ(ReadText(root + "/sim/firmware-panel.bin"), Padded(image));
-  EXPECT_NE(sim.BusLog().find("panel transfer ended: image of 512 bytes taken, version 1.20"), std::string::npos);
+  EXPECT_NE(sim.BusLog().find("panel transfer ended: image of 512 bytes taken, version 1.20"), std::string::npos)
+      << sim.BusLog();
   SlavesAskData(SLAVE_FRONT);
   EXPECT_STREQ(SlaveGetVersion(SLAVE_FRONT), "1.20");
 }
