@@ -12,6 +12,21 @@ struct RemoteRequest;
 
 constexpr int TEST_MODE_COUNT = 8;
 
+// The climate a mode's standard asks for, whose every miss the protocol's heading names; the limits are
+// inclusive, and the note (null: none) follows the misses.
+struct ModeClimate {
+  int32_t minTemperature, maxTemperature;  // degrees
+  int32_t minHumidity, maxHumidity;        // %
+  int32_t minPressure, maxPressure;        // hPa
+  const char* note;
+};
+
+// A module the protocol's identity table names with its serial number.
+struct ModeModule {
+  const char* name;  // null: the EFT slave's own info text
+  int family;        // SlaveFamily
+};
+
 struct TestModeOperations {
   int mode;              // TestMode 1 to 8; its menus and parameter ids start at mode x 100 + 1
   const char* fileWord;  // settings file "var/<word>" and the context's file word
@@ -22,6 +37,27 @@ struct TestModeOperations {
   // The mode's generator is a pluggable extension: when a pluggable module comes or goes while the mode is
   // current, the panel returns to the main menu.
   int pluggableGenerator;
+  // Data the shared run and protocol read; a row names only those that are not 0.
+  // The basis module's outputs for a run. An impulse generator (impulseOutputs not 0) switches those
+  // outputs to impulseOn and finds the EUT relay as the operator left it; every other mode switches the
+  // EUT relay on, and output 0x40 too when the EUT is fed through the mode's module (eutThroughModule).
+  uint32_t impulseOutputs = 0;
+  int impulseOn = 0;
+  int eutThroughModule = 0;
+  // A VS7 source whose voltage setting changed since the mode's last run is restarted before the run.
+  int restartsChangedVs7 = 0;
+  // The EUT is switched off for the run instead of being powered by the automatic start.
+  int eutOffDuringRun = 0;
+  // The mode switches the EUT to input 2 for its level (its first parameter): without a source there the
+  // level is an interruption (0).
+  int levelOnInput2 = 0;
+  // The protocol's identity table: the mode's module; a second module, named when the basis module's
+  // state word has secondModuleState set (0: always; no name: none).
+  ModeModule protocolModule = {nullptr, 0};
+  ModeModule secondModule = {nullptr, 0};
+  uint32_t secondModuleState = 0;
+  // The climate the mode's standard asks for; null: the unit's own working limits.
+  const ModeClimate* climate = nullptr;
   // Display texts of a language (1 to 5; English for any other value); the second loader may be null.
   int (*stringInit)(int language);
   int (*stringLoadHL)(int language);

@@ -63,47 +63,29 @@ const char* SettingText(int id) {
   return v != nullptr ? VariableGetStrValue(v) : "";
 }
 
-// The module named in the identity table by the test mode, and whose serial number stands beside it.
-struct ModuleLabel {
-  const char* name;  // null: the EFT slave's info text
-  int family;
-};
-constexpr ModuleLabel MODULE_LABELS[] = {
-    {"", 0},                          // no test mode: empty lines
-    {nullptr, SLAVE_EFT},             // 1 EFT
-    {"EXT-NEB7200 E", SLAVE_ESD},     // 2 ESD
-    {"EXT-NEB7200 S", SLAVE_SURGE},   // 3 surge
-    {"EXT-NEB7200 D", SLAVE_DIP},     // 4 AC dips
-    {"EXT-NEB7200 D", SLAVE_DIP},     // 5 DC dips
-    {"EXT-NEB7200 V", SLAVE_VARIAC},  // 6 variation
-    {"EXT-NEB7200 V", SLAVE_VARIAC},  // 7 magnetic field
-    {"EXT-NEB7200 C", SLAVE_CM},      // 8 common mode
-};
-constexpr int CM_MODULE_SHORT = 2;  // moduleKind: the external short-disturbance unit
+constexpr int MODULE_KIND_SHORT = 2;  // moduleKind: the external short-disturbance unit
 
 void IdentityTable(const ControllerContext* ctx) {
-  int mode = ctx->testMode >= 1 && ctx->testMode <= TEST_MODE_COUNT ? ctx->testMode : 0;
-  ModuleLabel module = MODULE_LABELS[mode];
+  const TestModeOperations* mode = TestModeGet(ctx->testMode);
   char label[80] = "";
   char serial[16] = "";
-  const char* name = module.name != nullptr ? module.name : SlaveGetInfo(SLAVE_EFT);
-  if (mode == TEST_MODE_CM) {
-    const TestModeOperations* owner = TestModeWith(&TestModeOperations::moduleKind);
-    if (owner != nullptr && owner->moduleKind() == CM_MODULE_SHORT) {
-      Format(label, sizeof label, "%s%s", name, "-SHORT:");
-      module.family = SLAVE_CSHORT;
-    }
-  }
-  if (mode != 0 && label[0] == '\0') Format(label, sizeof label, "%s:", name);
-  if (mode != 0) Format(serial, sizeof serial, "%d", SlaveGetSn(module.family));
   char second[40] = "";
   char secondValue[16] = "";
-  if (mode == TEST_MODE_DIP_AC && (BasisModuleLastState.stateWord & 1u)) {
-    Format(second, sizeof second, "%s:", "EXT-NEB7200 V");
-    Format(secondValue, sizeof secondValue, "%d", SlaveGetSn(SLAVE_VARIAC));
-  } else if (mode == TEST_MODE_VARIATION) {
-    Format(second, sizeof second, "%s:", "EXT-NEB7200 D");
-    Format(secondValue, sizeof secondValue, "%d", SlaveGetSn(SLAVE_DIP));
+  if (mode != nullptr) {
+    ModeModule module = mode->protocolModule;
+    const char* name = module.name != nullptr ? module.name : SlaveGetInfo(SLAVE_EFT);
+    if (mode->moduleKind != nullptr && mode->moduleKind() == MODULE_KIND_SHORT) {
+      Format(label, sizeof label, "%s%s", name, "-SHORT:");
+      module.family = SLAVE_CSHORT;
+    } else {
+      Format(label, sizeof label, "%s:", name);
+    }
+    Format(serial, sizeof serial, "%d", SlaveGetSn(module.family));
+    const uint32_t needs = mode->secondModuleState;
+    if (mode->secondModule.name != nullptr && (needs == 0 || (BasisModuleLastState.stateWord & needs) != 0)) {
+      Format(second, sizeof second, "%s:", mode->secondModule.name);
+      Format(secondValue, sizeof secondValue, "%d", SlaveGetSn(mode->secondModule.family));
+    }
   }
 
   Table();
@@ -136,6 +118,9 @@ void IdentityTable(const ControllerContext* ctx) {
   HtmlTabEnd();
 }
 
+
+// The unit's own working limits.
+constexpr ModeClimate UNIT_CLIMATE = {INT32_MIN, 80, INT32_MIN, 80, INT32_MIN, INT32_MAX, nullptr};
 
 void EnvironmentTable(const ControllerContext* ctx) {
   const bool temperatureOk = ctx->temperature >= -99 && ctx->temperature <= 999;
@@ -173,29 +158,29 @@ void EnvironmentTable(const ControllerContext* ctx) {
   HtmlTabEndLine();
 
   if (temperatureOk && humidityOk && pressureOk) {
-    const char* findings[4] = {};
+    const TestModeOperations* mode = TestModeGet(ctx->testMode);
+    const ModeClimate& climate = mode != nullptr && mode->climate != nullptr ? *mode->climate : UNIT_CLIMATE;
+    char findings[4][40] = {};
     int n = 0;
-    const int t = ctx->temperature;
-    const int h = ctx->humidity;
-    const int p = ctx->pressure;
-    if (ctx->testMode == TEST_MODE_ESD) {
-      if (t < 15) findings[n++] = "Temperature < 15\xB0!";
-      if (t > 35) findings[n++] = "Temperature > 35\xB0!";
-      if (h < 30) findings[n++] = "Relative Humidity < 30%!";
-      if (h > 60) findings[n++] = "Relative Humidity > 60%!";
-      if (p < 860) findings[n++] = "Pressure < 860hPa!";
-      if (p > 1060) findings[n++] = "Pressure > 1060hPa!";
-    } else {
-      if (t > 80) findings[n++] = "Temperature > 80\xB0!";
-      if (h > 80) findings[n++] = "Relative Humidity > 80%!";
-    }
+    auto miss = [&](bool missed, const char* format, int32_t limit) {
+      if (missed && n < 4) Format(findings[n++], sizeof findings[0], format, static_cast<int>(limit));
+    };
+    const int32_t t = ctx->temperature;
+    const int32_t h = ctx->humidity;
+    const int32_t p = ctx->pressure;
+    miss(t < climate.minTemperature, "Temperature < %d\xB0!", climate.minTemperature);
+    miss(t > climate.maxTemperature, "Temperature > %d\xB0!", climate.maxTemperature);
+    miss(h < climate.minHumidity, "Relative Humidity < %d%%!", climate.minHumidity);
+    miss(h > climate.maxHumidity, "Relative Humidity > %d%%!", climate.maxHumidity);
+    miss(p < climate.minPressure, "Pressure < %dhPa!", climate.minPressure);
+    miss(p > climate.maxPressure, "Pressure > %dhPa!", climate.maxPressure);
     HtmlTabBeginLine();
     for (int i = 0; i < n; ++i) {
       char escaped[40];  // "<" of the findings is text, never a tag
       HtmlEscape(escaped, sizeof escaped, findings[i]);
       TextColumn(25, 'B', escaped, "red");
     }
-    if (ctx->testMode == TEST_MODE_ESD && n > 0) TextColumn(25, 'B', "Not correspond to IEC 61000-4-2!", "red");
+    if (climate.note != nullptr && n > 0) TextColumn(25, 'B', climate.note, "red");
     for (int i = n; i < 4; ++i) TextColumn(25, 'B', "");
     HtmlTabEndLine();
   }

@@ -64,11 +64,10 @@ void Fan(int level) {
 
 int IoSet(uint32_t bit) { return (BasisModuleLastState.ioWord & bit) ? 1 : 0; }
 
-// Outputs before the run: the impulse modes (EFT, surge) and every other mode take separate branches.
-void OutputsBeforeRun(int mode) {
-  if (mode == TEST_MODE_EFT || mode == TEST_MODE_SURGE) {
-    if (mode == TEST_MODE_EFT) SetIO(0x18, 0);
-    else SetIO(0x58, 1);
+// Outputs before the run: an impulse generator's own, or the EUT relay with the mode's module.
+void OutputsBeforeRun(const TestModeOperations* mode) {
+  if (mode->impulseOutputs != 0) {
+    SetIO(mode->impulseOutputs, mode->impulseOn);
     Pause(20);
     if (IoSet(IO_TESTED_AT_START)) {
       Pause(10);
@@ -77,7 +76,7 @@ void OutputsBeforeRun(int mode) {
     }
     return;
   }
-  SetIO(0x40, mode == TEST_MODE_DIP_AC || mode == TEST_MODE_DIP_DC ? 1 : 0);
+  SetIO(0x40, mode->eutThroughModule ? 1 : 0);
   Pause(10);
   SetIO(0x10, 0);
   Pause(10);
@@ -101,8 +100,8 @@ void OutputsAfterRun() {
   Pause(10);
 }
 
-// A DC-dip run restarts a VS7 source whose voltage setting changed since the last DC-dip run; the
-// new setting is remembered even when the checks then refuse the start.
+// A run of a mode that asks for it restarts a VS7 source whose voltage setting changed since the last
+// such run; the new setting is remembered even when the checks then refuse the start.
 void RestartChangedVs7(int input, VS7State* state, int32_t* last) {
   if (state->voltage == *last) return;
   *last = state->voltage;
@@ -116,7 +115,7 @@ void RestartChangedVs7(int input, VS7State* state, int32_t* last) {
 }
 
 // The VS7 inputs: 1 when both may feed the test.
-int CheckVs7Inputs(ControllerContext* ctx) {
+int CheckVs7Inputs(ControllerContext* ctx, const TestModeOperations* mode) {
   struct Input {
     int32_t type;
     VS7State* state;
@@ -127,7 +126,7 @@ int CheckVs7Inputs(ControllerContext* ctx) {
   for (int i = 0; i < 2; ++i) {
     const Input& in = inputs[i];
     if (in.type != POWER_SOURCE_VS7) continue;
-    if (ctx->testMode == TEST_MODE_DIP_DC) RestartChangedVs7(i + 1, in.state, in.last);
+    if (mode->restartsChangedVs7) RestartChangedVs7(i + 1, in.state, in.last);
     // Only 1 lets the test start: 2 (DC too high on input 1) is a refusal as well.
     if (in.test(ctx) != 1) return 0;
   }
@@ -364,12 +363,12 @@ int Run(ControllerContext* ctx) {
     Pause(100);
     BasisModuleAskStatus(&status);
   }
-  if (!CheckVs7Inputs(ctx)) {
+  if (!CheckVs7Inputs(ctx, mode)) {
     Log("Test not started: EUT power input refused (Run)", 2);
     return inSequence ? RUN_POWER_WRONG : 0;
   }
-  OutputsBeforeRun(ctx->testMode);
-  if (ctx->testMode == TEST_MODE_CM) {
+  OutputsBeforeRun(mode);
+  if (mode->eutOffDuringRun) {
     if (PowerActiveInput() != 0) PowerSet(nullptr, POWER_OFF);
   } else if (!PowerAutoStart(ctx)) {
     Log("Test not started: automatic EUT power start failed (Run)", 2);

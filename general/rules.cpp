@@ -87,6 +87,12 @@ int RuleInput1() {
 }
 
 // Rule 5 (and the check of input 2 alone, without the variac choice, after every menu build).
+// The level of the current mode when that mode switches the EUT to input 2 for it; null otherwise.
+Variable* LevelOnInput2() {
+  const TestModeOperations* mode = TestModeGet(Value(SETTING_TEST_MODE));
+  return mode != nullptr && mode->levelOnInput2 ? mode->getVariable(TestModeFirstId(mode)) : nullptr;
+}
+
 int RuleInput2(bool withVariac) {
   int result = TOP_NONE;
   if (withVariac && Position(SETTING_POWER2_SOURCE) == POWER2_SOURCE_VARIAC) result = RuleVariacSelection();
@@ -99,12 +105,11 @@ int RuleInput2(bool withVariac) {
       result = TOP_AUTO_CORRECTION;
     }
   }
-  // The AC dips switch the EUT to input 2: without a source there, the dip level is an interruption.
+  // A mode that switches the EUT to input 2 for its level (the AC dips): without a source there, the
+  // level is an interruption.
   const int input2 = Position(SETTING_POWER2_SOURCE);
-  if (Value(SETTING_TEST_MODE) == TEST_MODE_DIP_AC && (input2 == POWER_SOURCE_NO || input2 == POWER2_SOURCE_MAIN)) {
-    const TestModeOperations* dip = TestModeGet(TEST_MODE_DIP_AC);
-    Variable* level = dip != nullptr ? dip->getVariable(TestModeFirstId(dip)) : nullptr;
-    if (level != nullptr) VariableSetValue(level, nullptr, 0, 0.0f);
+  if (input2 == POWER_SOURCE_NO || input2 == POWER2_SOURCE_MAIN) {
+    if (Variable* level = LevelOnInput2()) VariableSetValue(level, nullptr, 0, 0.0f);
   }
   return result;
 }
@@ -219,8 +224,7 @@ struct Input2State {
   }
 };
 Input2State Input2Now() {
-  const TestModeOperations* dip = TestModeGet(TEST_MODE_DIP_AC);
-  const Variable* level = dip != nullptr ? dip->getVariable(TestModeFirstId(dip)) : nullptr;
+  const Variable* level = LevelOnInput2();
   return {Position(SETTING_POWER2_SOURCE), Position(SETTING_VS7_OUTPUT2), level != nullptr ? level->intValue : 0};
 }
 

@@ -3,6 +3,7 @@
 #include "modes/field/mf/mf.h"
 
 #include "bus/drivers/power.h"
+#include "bus/slaves.h"
 #include "core/general.h"
 #include "modes/common/parameters.h"
 #include "panel/interface.h"
@@ -150,6 +151,7 @@ const TestModeOperations MF_MODE = {
     .vs7DcAllowed = 0,
     .vs7AcAllowed = 1,
     .pluggableGenerator = 0,
+    .protocolModule = {"EXT-NEB7200 V", SLAVE_VARIAC},
     .stringInit = MfStringInit,
     .stringLoadHL = MfStringLoadHL,
     .initVars = MfInitVars,

@@ -3,6 +3,7 @@
 // trigger mode use.
 #include "modes/impulse/esd/esd.h"
 
+#include "bus/slaves.h"
 #include "core/general.h"
 #include "modes/common/parameters.h"
 #include "panel/interface.h"
@@ -94,6 +95,13 @@ int EsdExit() {
   return ModeSettingsWrite(&ESD_MODE);
 }
 
+namespace {
+
+// IEC 61000-4-2 asks for 15 to 35 degrees, 30 to 60 % relative humidity and 860 to 1060 hPa.
+constexpr ModeClimate ESD_CLIMATE = {15, 35, 30, 60, 860, 1060, "Not correspond to IEC 61000-4-2!"};
+
+}  // namespace
+
 const TestModeOperations ESD_MODE = {
     .mode = 2,
     .fileWord = "esd",
@@ -102,6 +110,8 @@ const TestModeOperations ESD_MODE = {
     .vs7DcAllowed = 1,
     .vs7AcAllowed = 1,
     .pluggableGenerator = 1,
+    .protocolModule = {"EXT-NEB7200 E", SLAVE_ESD},
+    .climate = &ESD_CLIMATE,
     .stringInit = EsdStringInit,
     .stringLoadHL = EsdStringLoadHL,
     .initVars = EsdInitVars,

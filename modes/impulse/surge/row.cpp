@@ -3,6 +3,7 @@
 // the repetition limit that ties the peak to the shortest interval between pulses.
 #include "modes/impulse/surge/surge.h"
 
+#include "bus/slaves.h"
 #include "core/codes.h"
 #include "modes/common/parameters.h"
 #include "panel/interface.h"
@@ -202,6 +203,9 @@ const TestModeOperations SURGE_MODE = {
     .vs7DcAllowed = 1,
     .vs7AcAllowed = 1,
     .pluggableGenerator = 0,
+    .impulseOutputs = 0x58,
+    .impulseOn = 1,
+    .protocolModule = {"EXT-NEB7200 S", SLAVE_SURGE},
     .stringInit = SurgeStringInit,
     .stringLoadHL = SurgeStringLoadHL,
     .initVars = SurgeInitVars,

@@ -4,6 +4,7 @@
 
 #include "bus/basis.h"
 #include "bus/drivers/power.h"
+#include "bus/slaves.h"
 #include "core/codes.h"
 #include "core/general.h"
 #include "modes/common/parameters.h"
@@ -210,6 +211,11 @@ const TestModeOperations DIPAC_MODE = {
     .vs7DcAllowed = 0,
     .vs7AcAllowed = 1,
     .pluggableGenerator = 0,
+    .eutThroughModule = 1,
+    .levelOnInput2 = 1,
+    .protocolModule = {"EXT-NEB7200 D", SLAVE_DIP},
+    .secondModule = {"EXT-NEB7200 V", SLAVE_VARIAC},
+    .secondModuleState = 1,
     .stringInit = DipStringInit,
     .stringLoadHL = DipStringLoadHL,
     .initVars = DipInitVars,

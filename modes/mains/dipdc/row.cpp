@@ -4,6 +4,7 @@
 #include "modes/mains/dipdc/dipdc.h"
 
 #include "bus/drivers/coupling_io.h"
+#include "bus/slaves.h"
 #include "core/general.h"
 #include "modes/common/parameters.h"
 #include "panel/interface.h"
@@ -242,6 +243,9 @@ const TestModeOperations DIPDC_MODE = {
     .vs7DcAllowed = 1,
     .vs7AcAllowed = 0,
     .pluggableGenerator = 0,
+    .eutThroughModule = 1,
+    .restartsChangedVs7 = 1,
+    .protocolModule = {"EXT-NEB7200 D", SLAVE_DIP},
     .stringInit = DipDCStringInit,
     .stringLoadHL = DipDCStringLoadHL,
     .initVars = DipDCInitVars,

@@ -3,8 +3,9 @@
 // minimum transition time the variac can follow.
 #include "modes/mains/var/var.h"
 
-#include "bus/drivers/power.h"
 #include "bus/basis.h"
+#include "bus/drivers/power.h"
+#include "bus/slaves.h"
 #include "core/general.h"
 #include "modes/common/parameters.h"
 #include "modes/mains/common/supply.h"
@@ -127,6 +128,8 @@ const TestModeOperations VAR_MODE = {
     .vs7DcAllowed = 0,
     .vs7AcAllowed = 1,
     .pluggableGenerator = 0,
+    .protocolModule = {"EXT-NEB7200 V", SLAVE_VARIAC},
+    .secondModule = {"EXT-NEB7200 D", SLAVE_DIP},
     .stringInit = VarStringInit,
     .stringLoadHL = nullptr,
     .initVars = VarInitVars,
