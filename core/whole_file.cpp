@@ -15,7 +15,10 @@ void Forget(WholeFile* file) {
   file->stream = nullptr;
   file->path[0] = '\0';
   file->temporary[0] = '\0';
+  file->flush = 0;
 }
+
+constexpr char RAM_DISK[] = "/var/tmp/";
 
 }  // namespace
 
@@ -24,6 +27,7 @@ int WholeFileOpen(WholeFile* file, const char* path, const char* temporary) {
   Forget(file);
   if (path == nullptr) return 0;
   PlatformPath(path, file->path, sizeof file->path);
+  file->flush = strncmp(path, RAM_DISK, sizeof RAM_DISK - 1) != 0 ? 1 : 0;
   if (temporary != nullptr) {
     PlatformPath(temporary, file->temporary, sizeof file->temporary);
   } else {
@@ -49,7 +53,7 @@ int WholeFileCommit(WholeFile* file) {
   FILE* stream = file->stream;
   bool ok = ferror(stream) == 0;
   ok = fflush(stream) == 0 && ok;
-  ok = fsync(fileno(stream)) == 0 && ok;
+  if (file->flush) ok = fsync(fileno(stream)) == 0 && ok;
   ok = fclose(stream) == 0 && ok;
   file->stream = nullptr;
   if (!ok || rename(file->temporary, file->path) != 0) {

@@ -1,7 +1,9 @@
 // Files written whole: settings files, the version mark, the identity and the screen mirror. The new
 // text goes into a temporary file in the same folder ("<name>.tmp" unless the caller names another),
 // is flushed to the disk and renamed over the old file, so a failed write or a power cut leaves the old
-// file or the new one, never a broken one; on any failure the temporary is removed again.
+// file or the new one, never a broken one; on any failure the temporary is removed again. A file on the
+// RAM disk ("/var/tmp/") is not flushed: a power cut takes it whatever was written, and on a host, where
+// that folder lies on a real disk, the flush of every screen could hold the controller up for long.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +17,7 @@ struct WholeFile {
   FILE* stream;                        // the open temporary, written with the stdio functions
   char path[WHOLE_FILE_PATH];          // the file to replace, as mapped by the platform
   char temporary[WHOLE_FILE_PATH];     // the temporary beside it, as mapped
+  int flush;                           // the file outlives a power cut: flushed to the disk first
 };
 
 // Opens the temporary of path (a board path: absolute ones are mapped) from empty: "<path>.tmp", or

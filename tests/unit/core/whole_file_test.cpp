@@ -129,6 +129,11 @@ TEST_F(WholeFileTest, AFileWrittenPieceByPieceUnderItsOwnTemporary) {
   EXPECT_EQ(ReadFile(Tmp("vestra.send")), "old screen\n");
 
   ASSERT_EQ(WholeFileOpen(&screen, "/var/tmp/vestra.send", "/var/tmp/vestra.ctrltmp"), 1);
+  EXPECT_EQ(screen.flush, 0);  // the RAM disk's files are not flushed to a disk; the settings are
+  WholeFile settings{};
+  ASSERT_EQ(WholeFileOpen(&settings, "var/general"), 1);
+  EXPECT_EQ(settings.flush, 1);
+  WholeFileDrop(&settings);
   fputs("e\nf\n", screen.stream);
   EXPECT_EQ(WholeFileCommit(&screen), 1);
   EXPECT_EQ(ReadFile(Tmp("vestra.send")), "e\nf\n");
