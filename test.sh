@@ -12,7 +12,13 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNEB_SANITIZE=ON -DN
 cmake --build build/test -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
+# The tests' unit roots go to a RAM disk where there is one: on a disk, the journal under a full suite
+# held the simulated instrument's file writes up for hundreds of milliseconds, past the bus's answer
+# time. A run that fails keeps its folder (the failed tests' roots are in it); one that passes removes it.
+scratch=/tmp
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then scratch=$(mktemp -d /dev/shm/neb-test.XXXXXX); fi
+TMPDIR=$scratch ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
+[ "$scratch" = /tmp ] || rm -rf "$scratch"
 
 # The optimiser sees what the debug build does not: the release build must build without a warning too.
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DNEB_WERROR=ON >/dev/null
