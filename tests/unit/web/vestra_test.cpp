@@ -362,8 +362,8 @@ TEST_F(Vestra, DiagnosticPageRunsOnlyItsProgramsWithoutAShell) {
   EXPECT_EQ(page, GATE + ">ls -l ; echo x< <BR></BODY>\n");
   std::vector<std::string> record = nebtest::ReadLines(root_ + "/record.log");
   EXPECT_EQ(nebtest::FindLine(record, "ls -l ; echo x"), static_cast<int>(record.size()) - 1);
-  EXPECT_EQ(nebtest::FindLine(record, "sh"), -1);
-  EXPECT_EQ(nebtest::FindLine(record, "lsof"), -1);
+  EXPECT_EQ(nebtest::CountLinesStarting(record, "sh "), 0);
+  EXPECT_EQ(nebtest::CountLinesStarting(record, "lsof"), 0);
 }
 
 // On a host the page's "kill" reaches only the unit's own processes: one whose working directory is
