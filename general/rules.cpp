@@ -86,13 +86,13 @@ int RuleInput1() {
   return TOP_NONE;
 }
 
-// Rule 5 (and the check of input 2 alone, without the variac choice, after every menu build).
 // The level of the current mode when that mode switches the EUT to input 2 for it; null otherwise.
 Variable* LevelOnInput2() {
   const TestModeOperations* mode = TestModeGet(Value(SETTING_TEST_MODE));
   return mode != nullptr && mode->levelOnInput2 ? mode->getVariable(TestModeFirstId(mode)) : nullptr;
 }
 
+// Rule 5 (and the check of input 2 alone, without the variac choice, after every menu build).
 int RuleInput2(bool withVariac) {
   int result = TOP_NONE;
   if (withVariac && Position(SETTING_POWER2_SOURCE) == POWER2_SOURCE_VARIAC) result = RuleVariacSelection();
