@@ -39,6 +39,14 @@ struct ModeMenu {
   std::array<int, 6> keys;       // the menu's own soft-key row (label ids); all 0: the shared pages
 };
 
+// The soft-key rows (label ids for F1 to F6) that the modes' menus share: a parameter page's (all 0: the
+// shared pages), a running screen's (Status, Fail, Mark), a result screen's (Main1) and a not-ready
+// screen's (Main1, Run).
+constexpr std::array<int, 6> MODE_KEYS_PAGE = {0, 0, 0, 0, 0, 0};
+constexpr std::array<int, 6> MODE_KEYS_RUNNING = {38, 0, 0, 35, 36, 0};
+constexpr std::array<int, 6> MODE_KEYS_RESULT = {1, 0, 0, 0, 0, 0};
+constexpr std::array<int, 6> MODE_KEYS_NOT_READY = {8, 0, 0, 0, 0, 33};
+
 struct ModeMenus {
   const ModeMenu* menus;
   int count;

@@ -11,11 +11,10 @@
 namespace {
 
 constexpr int32_t NONE = MENU_NONE;
-constexpr std::array<int, 6> PAGES = {0, 0, 0, 0, 0, 0};
 
 constexpr ModeMenu MF_MENU_TABLE[] = {
-    {MF_MENU_MAIN, "MF - AC Main 1/1", MODE_MENU_PAGE, NONE, NONE, NONE, PAGES},
-    {MF_MENU_RUNNING, "MF - AC Running", MODE_MENU_RESULT, NONE, NONE, NONE, {38, 0, 0, 35, 36, 0}},
+    {MF_MENU_MAIN, "MF - AC Main 1/1", MODE_MENU_PAGE, NONE, NONE, NONE, MODE_KEYS_PAGE},
+    {MF_MENU_RUNNING, "MF - AC Running", MODE_MENU_RESULT, NONE, NONE, NONE, MODE_KEYS_RUNNING},
     {MF_MENU_NOT_READY, "Gen. not ready", MODE_MENU_NOT_READY, MENU_POWER, NONE, NONE, {13, 0, 0, 0, 0, 33}},
 };
 

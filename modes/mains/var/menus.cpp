@@ -14,10 +14,7 @@
 namespace {
 
 constexpr int32_t NONE = MENU_NONE;
-constexpr std::array<int, 6> PAGES = {0, 0, 0, 0, 0, 0};
-constexpr std::array<int, 6> RUNNING_KEYS = {38, 0, 0, 35, 36, 0};    // Status (F1 to F3), Fail, Mark
 constexpr std::array<int, 6> NO_VARIAC_KEYS = {13, 0, 0, 0, 0, 33};   // Power, Run
-constexpr std::array<int, 6> NOT_READY_KEYS = {8, 0, 0, 0, 0, 33};    // Main1, Run
 
 // The mode has no ramp page and no further parameter page: neither "Ramp" nor "More".
 constexpr std::array<std::array<int, 6>, 5> VAR_SOFT_KEY_PAGES = {{
@@ -29,11 +26,11 @@ constexpr std::array<std::array<int, 6>, 5> VAR_SOFT_KEY_PAGES = {{
 }};
 
 constexpr ModeMenu VAR_MENU_TABLE[] = {
-    {VAR_MENU_MAIN, "Variation Main", MODE_MENU_PAGE, NONE, NONE, NONE, PAGES},
-    {VAR_MENU_RUNNING, "Variation Running", MODE_MENU_RESULT, NONE, NONE, NONE, RUNNING_KEYS},
+    {VAR_MENU_MAIN, "Variation Main", MODE_MENU_PAGE, NONE, NONE, NONE, MODE_KEYS_PAGE},
+    {VAR_MENU_RUNNING, "Variation Running", MODE_MENU_RESULT, NONE, NONE, NONE, MODE_KEYS_RUNNING},
     {VAR_MENU_NO_VARIAC, "Gen. not ready", MODE_MENU_NOT_READY, MENU_POWER, NONE, NONE, NO_VARIAC_KEYS},
-    {VAR_MENU_VOLTAGE, "Gen. not ready", MODE_MENU_NOT_READY, NONE, NONE, NONE, NOT_READY_KEYS},
-    {VAR_MENU_TIME, "Gen. not ready", MODE_MENU_NOT_READY, NONE, NONE, NONE, NOT_READY_KEYS},
+    {VAR_MENU_VOLTAGE, "Gen. not ready", MODE_MENU_NOT_READY, NONE, NONE, NONE, MODE_KEYS_NOT_READY},
+    {VAR_MENU_TIME, "Gen. not ready", MODE_MENU_NOT_READY, NONE, NONE, NONE, MODE_KEYS_NOT_READY},
 };
 
 void VarBody(ControllerContext* ctx);
